@@ -1,0 +1,33 @@
+# Compiler settings every project target shares: warnings are errors, and the
+# sanitizer configuration instruments all of our own code.
+add_library(tavoren_options INTERFACE)
+target_compile_options(tavoren_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_definitions(tavoren_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(TAVOREN_SANITIZE)
+  target_compile_options(tavoren_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tavoren_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# tavoren_add_library(name SOURCES ... LIBS ...): one library per subsystem folder.
+function(tavoren_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tavoren_options)
+endfunction()
+
+# tavoren_add_test(name SOURCES ... LIBS ...): a GoogleTest executable whose
+# cases CTest discovers when the tests run (not at build time, so a test that
+# needs a display or a server never runs during the build).
+function(tavoren_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tavoren_options)
+  target_compile_definitions(${name} PRIVATE TAVOREN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,234 @@
+#include "XmlFileLoader.h"
+
+#include "OrnakImportLib.h"
+#include "XmlEncoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
+
+namespace {
+
+QString parserReason(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return QStringLiteral("Nicht genug Arbeitsspeicher");
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("Unbekanntes Tag");
+    case pugi::status_bad_pi:
+        return QStringLiteral("Fehlerhafte XML-Deklaration oder Verarbeitungsanweisung");
+    case pugi::status_bad_comment:
+        return QStringLiteral("Fehlerhafter Kommentar");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("Fehlerhafter CDATA-Abschnitt");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("Fehlerhafte Dokumenttyp-Deklaration");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("Fehlerhafter Text");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("Fehlerhaftes Start-Tag");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("Fehlerhaftes Attribut");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("Fehlerhaftes End-Tag");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("End-Tag passt nicht zum Start-Tag oder fehlt");
+    default:
+        return QStringLiteral("Fehler des XML-Parsers (%1)").arg(int(status));
+    }
+}
+
+// Line and column (in characters) of a byte offset into UTF-8 text, both from 1.
+QString positionOf(const QByteArray& utf8, std::ptrdiff_t offset)
+{
+    int line = 1;
+    int column = 1;
+    const qsizetype end = std::min<qsizetype>(std::max<std::ptrdiff_t>(offset, 0), utf8.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return QStringLiteral("Zeile %1, Spalte %2").arg(line).arg(column);
+}
+
+QByteArray readBounded(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        XmlFileLoader::ThrowImportError(path, QStringLiteral("Der Pfad ist ein Ordner"));
+    if (!file.open(QIODevice::ReadOnly))
+        XmlFileLoader::ThrowImportError(
+            path, QStringLiteral("Sie lässt sich nicht öffnen (%1)").arg(file.errorString()));
+    // Read one byte past the bound, so a file that grows or lies about its size is caught too.
+    const QByteArray bytes = file.read(XmlFileLoader::maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        XmlFileLoader::ThrowImportError(path, QStringLiteral("Lesefehler (%1)").arg(file.errorString()));
+    if (bytes.size() > XmlFileLoader::maxFileSize)
+        XmlFileLoader::ThrowImportError(
+            path,
+            QStringLiteral("Sie ist größer als %1 MiB").arg(XmlFileLoader::maxFileSize / (1024 * 1024)));
+    return bytes;
+}
+
+// A well-formed document has one element at the top and no text beside it;
+// pugixml accepts both, so they are checked here.
+void checkSingleRoot(const QString& path, const pugi::xml_document& doc)
+{
+    int elements = 0;
+    for (const pugi::xml_node node : doc.children()) {
+        if (node.type() == pugi::node_element)
+            ++elements;
+        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            XmlFileLoader::ThrowImportError(path, QStringLiteral("Text außerhalb des Wurzelelements"));
+    }
+    if (elements > 1)
+        XmlFileLoader::ThrowImportError(path, QStringLiteral("Mehr als ein Wurzelelement"));
+}
+
+class DepthScanner
+{
+public:
+    DepthScanner(std::string_view text, int limit) : fText(text), fLimit(limit) {}
+
+    int Run()
+    {
+        while (fPos < fText.size() && fMaxDepth <= fLimit) {
+            if (fText[fPos] != '<') {
+                ++fPos;
+                continue;
+            }
+            const std::string_view rest = fText.substr(fPos);
+            if (rest.starts_with("<!--"))
+                skipPast("-->");
+            else if (rest.starts_with("<![CDATA["))
+                skipPast("]]>");
+            else if (rest.starts_with("<?"))
+                skipPast("?>");
+            else if (rest.starts_with("<!"))
+                skipDeclaration();
+            else if (rest.starts_with("</"))
+                endTag();
+            else
+                startTag();
+        }
+        return fMaxDepth;
+    }
+
+private:
+    void skipPast(std::string_view terminator)
+    {
+        const auto found = fText.find(terminator, fPos + 1);
+        fPos = found == std::string_view::npos ? fText.size() : found + terminator.size();
+    }
+
+    // A DOCTYPE with its internal subset: brackets and angle brackets nest,
+    // quoted literals and comments hide them.
+    void skipDeclaration()
+    {
+        int nesting = 0;
+        fPos += 2;
+        while (fPos < fText.size()) {
+            const char c = fText[fPos];
+            if (fText.substr(fPos).starts_with("<!--")) {
+                skipPast("-->");
+                continue;
+            }
+            if (c == '"' || c == '\'') {
+                const auto close = fText.find(c, fPos + 1);
+                fPos = close == std::string_view::npos ? fText.size() : close + 1;
+                continue;
+            }
+            ++fPos;
+            if (c == '<' || c == '[') {
+                fMaxDepth = std::max(fMaxDepth, ++nesting);
+                if (fMaxDepth > fLimit)
+                    return;
+            } else if (c == ']') {
+                --nesting;
+            } else if (c == '>' && nesting-- == 0) {
+                return;
+            }
+        }
+    }
+
+    void endTag()
+    {
+        --fDepth;
+        skipPast(">");
+    }
+
+    void startTag()
+    {
+        ++fPos;
+        char previous = '\0';
+        while (fPos < fText.size()) {
+            const char c = fText[fPos++];
+            if (c == '"' || c == '\'') {
+                const auto close = fText.find(c, fPos);
+                fPos = close == std::string_view::npos ? fText.size() : close + 1;
+                previous = c;
+                continue;
+            }
+            if (c == '>') {
+                if (previous != '/')
+                    fMaxDepth = std::max(fMaxDepth, ++fDepth);
+                return;
+            }
+            previous = c;
+        }
+    }
+
+    std::string_view fText;
+    int fLimit;
+    std::size_t fPos = 0;
+    int fDepth = 0;
+    int fMaxDepth = 0;
+};
+
+} // namespace
+
+namespace XmlFileLoader {
+
+void ThrowImportError(const QString& path, const QString& reason)
+{
+    const QString message = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2.")
+                                .arg(QFileInfo(path).fileName(), reason);
+    throw TOrnakImportError(message.toStdString());
+}
+
+int ElementDepth(const char* data, std::size_t size, int limit)
+{
+    return DepthScanner(std::string_view(data, size), limit).Run();
+}
+
+void Load(const QString& path, pugi::xml_document& doc)
+{
+    const TXmlUtf8Buffer buffer = XmlBytesToUtf8(readBounded(path));
+    if (buffer.unsupportedEncoding)
+        ThrowImportError(path, QStringLiteral("Die Zeichenkodierung \"%1\" wird nicht unterstützt")
+                                   .arg(*buffer.unsupportedEncoding));
+    if (ElementDepth(buffer.utf8.constData(), std::size_t(buffer.utf8.size()), maxElementDepth) >
+        maxElementDepth)
+        ThrowImportError(
+            path,
+            QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt").arg(maxElementDepth));
+
+    const pugi::xml_parse_result result = doc.load_buffer(
+        buffer.utf8.constData(), std::size_t(buffer.utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (result.status == pugi::status_no_document_element)
+        return;
+    if (!result)
+        ThrowImportError(path, QStringLiteral("%1 (%2)").arg(parserReason(result.status),
+                                                             positionOf(buffer.utf8, result.offset)));
+    checkSingleRoot(path, doc);
+}
+
+} // namespace XmlFileLoader

@@ -1,0 +1,333 @@
+#include "OrnakImportLib.h"
+#include "QtPrinters.h"
+#include "RegionalFormat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using ::testing::HasSubstr;
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(TAVOREN_TEST_SOURCE_DIR "/fixtures/") + QString::fromUtf8(name);
+}
+
+TDateTime at(int h, int min, int s = 0)
+{
+    return DateTimeUtil::fromQDateTime(QDateTime(QDate(2025, 5, 17), QTime(h, min, s)));
+}
+
+class ImporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegionalFormat::setCurrent(TRegionalFormat::german());
+        ASSERT_TRUE(fDir.isValid());
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = fDir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Imports one entry's fields given as inner XML.
+    TOrnakEintrag importEntry(const QByteArray& fields)
+    {
+        const auto list = fImporter.DoXMLImport(write(u"e.xml"_s, "<Ornak><E>" + fields + "</E></Ornak>"));
+        EXPECT_EQ(list->Count(), 1);
+        return list->Count() == 1 ? list->Items(0) : TOrnakEintrag();
+    }
+
+    // The message of the import error the file raises, or "" when it raises none.
+    std::string importError(const QString& path)
+    {
+        try {
+            fImporter.DoXMLImport(path);
+        } catch (const TOrnakImportError& e) {
+            EXPECT_FALSE(fImporter.HasProtokoll()) << "an import error adds no protocol line";
+            return e.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir fDir;
+    TOrnakImporter fImporter;
+};
+
+TEST_F(ImporterTest, ReadsEveryFieldOfEveryEntryInFileOrder)
+{
+    const auto list = fImporter.DoXMLImport(fixture("full_entry.xml"));
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_FALSE(fImporter.HasProtokoll());
+
+    const TOrnakEintrag& pilot = list->Items(0);
+    EXPECT_EQ(pilot.Pilot, u"Jürgen Weiß"_s);
+    EXPECT_EQ(pilot.Start, at(14, 30));
+    EXPECT_EQ(pilot.Ende, at(15, 5));
+    EXPECT_EQ(pilot.Modellbezeichnung(), u"Extra 330 / Kunstflug"_s);
+    EXPECT_EQ(pilot.ModellTypCodes,
+              (TFlugModellTypes{TFlugModellTyp::fmt_Motorflugzeug, TFlugModellTyp::fmt_Multikopter}));
+    EXPECT_EQ(pilot.MotorTypCodes, TModellMotorTypes{TModellMotorTyp::mt_Elektrisch});
+    EXPECT_EQ(pilot.GewichtsCodes, TGewichtsCodes{TGewichtsKlasse::kg_bis_12kg});
+    EXPECT_EQ(pilot.Aufstiegsort, u"Südhang"_s);
+    EXPECT_EQ(pilot.FrequenzCodes, (TFrequenzCodes{TFrequenz::f_2400MHz, TFrequenz::f_35MHz}));
+    EXPECT_EQ(pilot.Kanal, u"K<7>"_s);
+    EXPECT_EQ(pilot.Notizen, u"Erster Flug\nzweite Zeile & mehr"_s);
+    EXPECT_FALSE(pilot.istFlugleiter);
+    EXPECT_TRUE(pilot.hatSchulungsnachweis);
+    EXPECT_TRUE(pilot.wurdeImportiert());
+
+    const TOrnakEintrag& director = list->Items(1);
+    EXPECT_EQ(director.Pilot, u"Anna Berg"_s) << "only the first of two equal field elements counts";
+    EXPECT_TRUE(director.istFlugleiter);
+    EXPECT_EQ(director.Start, 45794.0);
+    EXPECT_TRUE(DateTimeUtil::timePartIsZero(director.Ende)) << "a date alone leaves the duty open";
+    EXPECT_EQ(director.Notizen, QString());
+
+    const TOrnakEintrag& empty = list->Items(2);
+    EXPECT_EQ(empty.Pilot, QString());
+    EXPECT_EQ(empty.Start, 0.0);
+    EXPECT_TRUE(empty.ModellTypCodes.isEmpty());
+    EXPECT_FALSE(empty.istFlugleiter);
+}
+
+TEST_F(ImporterTest, SameFileTwiceGivesIndependentLists)
+{
+    const auto first = fImporter.DoXMLImport(fixture("full_entry.xml"));
+    const auto second = fImporter.DoXMLImport(fixture("full_entry.xml"));
+    ASSERT_EQ(second->Count(), first->Count());
+    EXPECT_NE(&first->Items(0), &second->Items(0));
+    std::int32_t changed = 0;
+    for (int i = 0; i < second->Count(); ++i)
+        EXPECT_TRUE(first->isInList(second->Items(i), changed)) << i;
+}
+
+TEST_F(ImporterTest, BooleanFields)
+{
+    struct Case
+    {
+        QByteArray xml;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"<istFlugleiter>wahr</istFlugleiter>", true},   {"<istFlugleiter>WAHR</istFlugleiter>", true},
+        {"<istFlugleiter>tRuE</istFlugleiter>", true},   {"<istFlugleiter>ja</istFlugleiter>", false},
+        {"<istFlugleiter>1</istFlugleiter>", false},     {"<istFlugleiter> true</istFlugleiter>", false},
+        {"<istFlugleiter>true </istFlugleiter>", false}, {"<istFlugleiter/>", false},
+        {"<istflugleiter>true</istflugleiter>", false},  {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml.toStdString());
+        EXPECT_EQ(importEntry(c.xml).istFlugleiter, c.expected);
+    }
+}
+
+TEST_F(ImporterTest, FieldsAreFoundByTheirExactName)
+{
+    const TOrnakEintrag e =
+        importEntry("<pilotenname>klein</pilotenname><Gewichtsklasse>1</Gewichtsklasse>"
+                    "<GewichtsCodes>1</GewichtsCodes><Gewichtsklassen>4</Gewichtsklassen>");
+    EXPECT_EQ(e.Pilot, QString());
+    EXPECT_EQ(e.GewichtsCodes, TGewichtsCodes{TGewichtsKlasse::kg_bis_150kg});
+}
+
+TEST_F(ImporterTest, DateTimeFieldsFollowTheRegionalConventions)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray start;
+        TDateTime expected;
+    };
+    const Case cases[] = {
+        {"with_seconds", "17.05.2025 14:30:15", at(14, 30, 15)},
+        {"year_month_day", "2025-05-17 14:30", 0.0},
+        {"not_a_date", "gestern", 0.0},
+        {"empty", "", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(importEntry("<Start>" + c.start + "</Start>").Start, c.expected);
+    }
+
+    TRegionalFormat american = TRegionalFormat::german();
+    american.dateOrder = TRegionalFormat::DateOrder::MDY;
+    american.dateSeparator = u'/';
+    TRegionalFormat::setCurrent(american);
+    EXPECT_EQ(importEntry("<Start>05/17/2025 14:30</Start>").Start, at(14, 30));
+    EXPECT_EQ(importEntry("<Start>17.05.2025 14:30</Start>").Start, 0.0);
+}
+
+TEST_F(ImporterTest, RootElementName)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"small_letters", "<ornak><E/></ornak>", true},
+        {"namespace_prefix", "<o:Ornak xmlns:o=\"urn:x\"><E/></o:Ornak>", true},
+        {"longer_name", "<OrnakDaten><E/></OrnakDaten>", false},
+        {"other_name", "<Flugbuch><E/></Flugbuch>", false},
+        {"umlaut_is_not_folded", "<ÖRNAK><E/></ÖRNAK>", false},
+        {"no_document_element", "<?xml version=\"1.0\"?>\n<!-- leer -->\n", false},
+        {"empty_file", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fImporter.ClearProtokoll();
+        const auto list = fImporter.DoXMLImport(write(u"datei.xml"_s, c.xml));
+        EXPECT_EQ(list->Count(), c.accepted ? 1 : 0);
+        EXPECT_EQ(fImporter.Protokoll(), c.accepted ? QString() : u"datei.xml ist keine Ornakdatei\r\n"_s);
+    }
+
+    const auto capitals = fImporter.DoXMLImport(fixture("root_in_capitals.xml"));
+    ASSERT_EQ(capitals->Count(), 1);
+    EXPECT_EQ(capitals->Items(0).Pilot, u"Kurz"_s);
+}
+
+TEST_F(ImporterTest, ProtocolKeepsOneLinePerRejectedFileWithoutItsFolder)
+{
+    EXPECT_EQ(fImporter.DoXMLImport(fixture("not_an_ornak_file.xml"))->Count(), 0);
+    EXPECT_EQ(fImporter.DoXMLImport(fixture("full_entry.xml"))->Count(), 3);
+    EXPECT_EQ(fImporter.DoXMLImport(fixture("not_an_ornak_file.xml"))->Count(), 0);
+    EXPECT_TRUE(fImporter.HasProtokoll());
+    EXPECT_EQ(
+        fImporter.Protokoll(),
+        u"not_an_ornak_file.xml ist keine Ornakdatei\r\nnot_an_ornak_file.xml ist keine Ornakdatei\r\n"_s);
+    fImporter.ClearProtokoll();
+    EXPECT_FALSE(fImporter.HasProtokoll());
+    EXPECT_EQ(fImporter.Protokoll(), QString());
+}
+
+TEST_F(ImporterTest, EmptyRootGivesEmptyListWithoutProtocol)
+{
+    EXPECT_EQ(fImporter.DoXMLImport(write(u"leer.xml"_s, "<Ornak>\n  \n</Ornak>"))->Count(), 0);
+    EXPECT_FALSE(fImporter.HasProtokoll());
+}
+
+TEST_F(ImporterTest, EncodingsGiveCorrectUmlauts)
+{
+    const QString inner = u"<Ornak><E><PilotenName>Müller ÄÖÜß €</PilotenName></E></Ornak>"_s;
+    const auto utf16 = [&](QStringConverter::Encoding encoding, const char* declaration) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder(QString::fromUtf8(declaration) + inner));
+    };
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"utf8_bom", fixture("utf8_bom.xml"), u"Müller"_s},
+        {"latin1_declared", fixture("latin1_declared.xml"), u"Müller ÄÖÜß"_s},
+        {"windows1252_declared", fixture("windows1252_declared.xml"), QString()},
+        {"utf8_plain", write(u"utf8.xml"_s, inner.toUtf8()), u"Müller ÄÖÜß €"_s},
+        {"utf16le_bom",
+         write(u"utf16_bom.xml"_s,
+               utf16(QStringConverter::Utf16LE, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>")),
+         u"Müller ÄÖÜß €"_s},
+        {"utf16be_bom", write(u"utf16be_bom.xml"_s, utf16(QStringConverter::Utf16BE, "")),
+         u"Müller ÄÖÜß €"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = fImporter.DoXMLImport(c.path);
+        ASSERT_EQ(list->Count(), 1);
+        EXPECT_EQ(list->Items(0).Pilot, c.expected);
+    }
+    const auto cp1252 = fImporter.DoXMLImport(fixture("windows1252_declared.xml"));
+    EXPECT_EQ(cp1252->Items(0).Notizen, u"€ 5 – Müller"_s);
+}
+
+TEST_F(ImporterTest, ExternalEntitiesAreNeverResolved)
+{
+    const auto list = fImporter.DoXMLImport(fixture("external_entity.xml"));
+    ASSERT_EQ(list->Count(), 1);
+    const TOrnakEintrag& e = list->Items(0);
+    for (const QString& field : {e.Pilot, e.Notizen, e.Kanal}) {
+        EXPECT_FALSE(field.contains(u"GEHEIMNIS"_s)) << field.toStdString();
+        EXPECT_FALSE(field.contains(u"INTERN-ERSETZT"_s)) << field.toStdString();
+    }
+    // The reference stays as it was written.
+    EXPECT_EQ(e.Pilot, u"&geheim;"_s);
+}
+
+TEST_F(ImporterTest, FilesThatCannotBeReadRaiseNamingTheFileAndTheReason)
+{
+    QByteArray deep = "<Ornak><E>";
+    for (int i = 0; i < 1200; ++i)
+        deep += "<x>";
+    for (int i = 0; i < 1200; ++i)
+        deep += "</x>";
+    deep += "</E></Ornak>";
+
+    const QString huge = write(u"riesig.xml"_s, "<Ornak>");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.resize(64 * 1024 * 1024 + 1));
+    }
+
+    struct Case
+    {
+        const char* name;
+        QString path;
+        std::string fileName;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", fDir.filePath(u"fehlt.xml"_s), "fehlt.xml", "lässt sich nicht öffnen"},
+        {"directory", fDir.path(), QDir(fDir.path()).dirName().toStdString(), "Ordner"},
+        {"not_wellformed", fixture("not_wellformed.xml"), "not_wellformed.xml",
+         "End-Tag passt nicht zum Start-Tag"},
+        {"field_with_child", fixture("field_with_child.xml"), "field_with_child.xml",
+         "Das Feld \"PilotenName\" des 2. Eintrags enthält mehr als einen Text"},
+        {"unsupported_encoding", fixture("unsupported_encoding.xml"), "unsupported_encoding.xml",
+         "Zeichenkodierung \"EBCDIC-CP-DE\" wird nicht unterstützt"},
+        {"two_roots", write(u"zwei.xml"_s, "<Ornak/><Ornak/>"), "zwei.xml", "Mehr als ein Wurzelelement"},
+        {"unclosed_root", write(u"offen.xml"_s, "<Ornak><E>"), "offen.xml", "End-Tag"},
+        {"too_deep", write(u"tief.xml"_s, deep), "tief.xml", "tiefer als 1000 Ebenen"},
+        {"too_large", huge, "riesig.xml", "größer als 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = importError(c.path);
+        EXPECT_THAT(message, HasSubstr("Die Datei \"" + c.fileName + "\" konnte nicht gelesen werden: "));
+        EXPECT_THAT(message, HasSubstr(c.reason));
+    }
+    EXPECT_THAT(importError(fixture("not_wellformed.xml")), HasSubstr("(Zeile 2, Spalte"));
+}
+
+TEST_F(ImporterTest, DepthLimitCountsElementsOnly)
+{
+    // 1000 levels are fine, whatever comments, CDATA, quoted ">" or empty tags sit in between.
+    QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE Ornak [<!ENTITY a \"<<<\">]><Ornak a=\"/>\"><E>";
+    for (int i = 3; i <= 1000; ++i)
+        xml += "<x b='>'><y/><!-- <z> --><![CDATA[<w>]]><?pi <v>?>";
+    for (int i = 3; i <= 1000; ++i)
+        xml += "</x>";
+    xml += "</E></Ornak>";
+    EXPECT_EQ(importError(write(u"grenze.xml"_s, xml)), std::string());
+
+    xml.replace("<E>", "<E><x>");
+    xml.replace("</E>", "</x></E>");
+    EXPECT_THAT(importError(write(u"grenze.xml"_s, xml)), HasSubstr("tiefer als 1000 Ebenen"));
+}
+
+} // namespace
