@@ -29,5 +29,5 @@ function(tavoren_add_test name)
   target_compile_definitions(${name} PRIVATE TAVOREN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION TZ=set:Europe/Berlin TIMEOUT 300)
 endfunction()

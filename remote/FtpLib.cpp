@@ -1,0 +1,321 @@
+#include "FtpLib.h"
+
+#include "FtpsClient.h"
+#include "LocalFileTime.h"
+#include "RemoteError.h"
+#include "RemotePath.h"
+#include "SftpClient.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+const QString kSocketHint = QStringLiteral("\r\nPrüfen Sie Ihre Internet/Wlan Verbindung");
+
+int portOrDefault(const QString& text, int defaultPort)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok ? port : defaultPort;
+}
+
+TDateTime toLocalDateTime(const std::optional<qint64>& utcSecs)
+{
+    if (!utcSecs)
+        return 0;
+    return DateTimeUtil::fromQDateTime(QDateTime::fromSecsSinceEpoch(*utcSecs).toLocalTime());
+}
+
+// Letters a-z and A-Z match regardless of case; every other character exactly.
+bool sameTextAsciiFold(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto fold = [](QChar c) {
+        return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TListOfFtpDirData::MakeCopyFrom(const TListOfFtpDirData& from)
+{
+    // Copy first: from may be this list.
+    std::vector<TFtpDirData> copies;
+    for (const auto& entry : from)
+        copies.push_back(*entry);
+    for (TFtpDirData& copy : copies)
+        Add(std::make_unique<TFtpDirData>(std::move(copy)));
+}
+
+struct TFtpManager::Private
+{
+    bool fSilentMode = false;
+    bool fUseFTPS = false;
+    QString fFtpDir;
+    QString fAktDir;
+    QString fLastError;
+    TListOfFtpFileData fFileList;
+    TListOfFtpDirData fDirList;
+    TFtpMessagePresenter fPresenter;
+    std::unique_ptr<RemoteTransport> fClient;
+
+    void SetErrorMessage(const QString& msg)
+    {
+        fLastError = msg;
+        if (fSilentMode)
+            return;
+        if (fPresenter)
+            fPresenter(fLastError);
+        else
+            qWarning().noquote() << fLastError;
+    }
+
+    QString AktDir() const { return RemotePath::withTrailingSeparator(fAktDir); }
+
+    RemoteTransport& client()
+    {
+        if (!fClient)
+            throw RemoteError(QStringLiteral("Kein Client angelegt"));
+        return *fClient;
+    }
+
+    void fillLists(const QString& path, const std::vector<RemoteEntry>& entries)
+    {
+        for (const RemoteEntry& entry : entries) {
+            if (entry.kind == RemoteEntry::Kind::File)
+                fFileList.Add(std::make_unique<TFtpFileData>(
+                    TFtpFileData{path, entry.name, toLocalDateTime(entry.modifiedUtcSecs)}));
+            else if (entry.kind == RemoteEntry::Kind::Directory)
+                fDirList.Add(std::make_unique<TFtpDirData>(
+                    TFtpDirData{path, entry.name, toLocalDateTime(entry.modifiedUtcSecs)}));
+        }
+    }
+};
+
+TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName,
+                         const QString& Password, const QString& Port, const QString& FtpDir,
+                         TFtpMessagePresenter presenter)
+    : d(std::make_unique<Private>())
+{
+    d->fFtpDir = FtpDir;
+    d->fAktDir = FtpDir;
+    d->fUseFTPS = UseFTPS;
+    d->fPresenter = std::move(presenter);
+    const RemoteLogin login{RemotePath::trimmedOfBlanks(HostName), portOrDefault(Port, UseFTPS ? 21 : 22),
+                            RemotePath::trimmedOfBlanks(UserName), RemotePath::trimmedOfBlanks(Password)};
+    try {
+        if (UseFTPS) {
+            d->fClient = std::make_unique<FtpsClient>(login);
+        } else {
+            Private* self = d.get();
+            d->fClient = std::make_unique<SftpClient>(login, [self](const QString& message) {
+                self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
+            });
+        }
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QStringLiteral("Fehler Create FTPS Client: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+TFtpManager::~TFtpManager()
+{
+    if (d->fClient)
+        d->fClient->disconnect();
+}
+
+bool TFtpManager::Connect(bool readRootDir)
+{
+    d->fLastError.clear();
+    try {
+        RemoteTransport& client = d->client();
+        client.connect();
+        d->fAktDir = client.startDirectory(d->fFtpDir);
+        if (readRootDir)
+            OpenDir(QString());
+    } catch (const RemoteError& e) {
+        d->SetErrorMessage(e.isSocketError() ? e.message() + kSocketHint : e.message());
+        return false;
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return d->fLastError.isEmpty();
+}
+
+void TFtpManager::Disconnect()
+{
+    try {
+        d->client().disconnect();
+    } catch (const std::exception& e) {
+        throw TFtpError(e.what());
+    }
+}
+
+void TFtpManager::OpenDir(const QString& DirName)
+{
+    d->fLastError.clear();
+    d->fFileList.Clear();
+    d->fDirList.Clear();
+    try {
+        RemoteTransport& client = d->client();
+        const QString directory = client.subDirectory(d->AktDir(), DirName);
+        const std::vector<RemoteEntry> entries = client.list(directory);
+        d->fAktDir = directory;
+        d->fillLists(RemotePath::trimmedOfBlanks(directory), entries);
+    } catch (const TFtpError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TFtpError(e.what());
+    }
+}
+
+bool TFtpManager::DownloadFile(const QString& sourceFilename, const QString& destinationFile,
+                               bool deleteAfterDownload)
+{
+    d->fLastError.clear();
+    bool transferred = false;
+    try {
+        if (QFile::exists(destinationFile) && !QFile::remove(destinationFile))
+            throw RemoteError(QStringLiteral("Datei kann nicht gelöscht werden: ") + destinationFile);
+        RemoteTransport& client = d->client();
+        const QString remote = d->AktDir() + sourceFilename;
+        client.download(remote, destinationFile);
+        transferred = true;
+        const qint64 modified = client.modifiedUtcSecs(remote);
+        if (deleteAfterDownload)
+            client.remove(remote, d->AktDir());
+        const QString timeError = setLocalFileTime(destinationFile, modified);
+        if (!timeError.isEmpty())
+            throw RemoteError(timeError);
+    } catch (const std::exception& e) {
+        // A partial file must not pass for a flight log; a complete one stays.
+        if (!transferred)
+            QFile::remove(destinationFile);
+        d->SetErrorMessage(QStringLiteral("Fehler beim Download: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TFtpManager::DirExists(const QString& dirName) const
+{
+    const QString last = RemotePath::lastPart(dirName);
+    for (const auto& entry : d->fDirList) {
+        if (entry->Dirname == last)
+            return true;
+    }
+    return false;
+}
+
+void TFtpManager::CreateDir(const QString& dirname)
+{
+    if (DirExists(dirname))
+        return;
+    try {
+        d->client().makeDirectory(d->AktDir() + dirname);
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QStringLiteral("Verzeichnis konnte nicht erstellt werden: ") +
+                           QString::fromUtf8(e.what()));
+    }
+}
+
+void TFtpManager::DelFile(const QString& filename)
+{
+    try {
+        d->client().remove(filename, d->AktDir());
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QStringLiteral("Fehler Delete File: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+TFtpFileData* TFtpManager::GetFileData(const QString& searchFileName) const
+{
+    for (const auto& entry : d->fFileList) {
+        if (sameTextAsciiFold(entry->Filename, searchFileName))
+            return entry.get();
+    }
+    return nullptr;
+}
+
+bool TFtpManager::UploadFileStream(const QString& aFile)
+{
+    d->fLastError.clear();
+    QFile source(aFile);
+    if (!source.open(QIODevice::ReadOnly))
+        throw TFtpError((QStringLiteral("Datei kann nicht geöffnet werden: ") + aFile + QStringLiteral(": ") +
+                         source.errorString())
+                            .toStdString());
+    try {
+        const QString remote = d->AktDir() + QFileInfo(aFile).fileName();
+        const qint64 modified = QFileInfo(source).lastModified().toSecsSinceEpoch();
+        d->client().upload(source, remote, modified);
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QStringLiteral("Fehler beim Upload: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TFtpManager::RenameFile(const QString& oldFileName, const QString& newFileName)
+{
+    try {
+        d->client().rename(oldFileName, newFileName, d->AktDir());
+    } catch (const std::exception& e) {
+        d->SetErrorMessage(QStringLiteral("Fehler Rename File: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TFtpManager::ResetDir(bool readRootDir)
+{
+    try {
+        d->fAktDir = d->client().resetDirectory(d->fAktDir, d->fFtpDir);
+    } catch (const std::exception& e) {
+        throw TFtpError(e.what());
+    }
+    if (readRootDir)
+        OpenDir(QString());
+}
+
+bool TFtpManager::isConnected() const
+{
+    return d->fClient && d->fClient->isConnected();
+}
+
+const TListOfFtpFileData& TFtpManager::FileList() const
+{
+    return d->fFileList;
+}
+
+const TListOfFtpDirData& TFtpManager::DirList() const
+{
+    return d->fDirList;
+}
+
+bool TFtpManager::SilentMode() const
+{
+    return d->fSilentMode;
+}
+
+void TFtpManager::setSilentMode(bool value)
+{
+    d->fSilentMode = value;
+}
+
+QString TFtpManager::LastError() const
+{
+    return d->fLastError;
+}
+
+QString TFtpManager::AktDir() const
+{
+    return d->AktDir();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "DateTimeUtil.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// One regular file of a listing.
+struct TFtpFileData
+{
+    QString Path;
+    QString Filename;
+    TDateTime LastModify = 0;
+};
+
+// One sub-directory of a listing.
+struct TFtpDirData
+{
+    QString Path;
+    QString Dirname;
+    TDateTime LastModify = 0;
+};
+
+// Ordered list that owns its entries.
+template <typename T> class TOwningList
+{
+public:
+    int Count() const { return static_cast<int>(fItems.size()); }
+    // Throws std::out_of_range.
+    T& Items(int index) const { return *fItems.at(static_cast<std::size_t>(index)); }
+    T& operator[](int index) const { return Items(index); }
+    void Add(std::unique_ptr<T> item) { fItems.push_back(std::move(item)); }
+    void Clear() { fItems.clear(); }
+    auto begin() const { return fItems.begin(); }
+    auto end() const { return fItems.end(); }
+
+private:
+    std::vector<std::unique_ptr<T>> fItems;
+};
+
+class TListOfFtpFileData : public TOwningList<TFtpFileData>
+{
+};
+
+class TListOfFtpDirData : public TOwningList<TFtpDirData>
+{
+public:
+    // Appends a copy of every entry of from, after the entries already here.
+    void MakeCopyFrom(const TListOfFtpDirData& from);
+};
+
+// Raised by the operations that do not record their failures (OpenDir,
+// Disconnect, ResetDir, UploadFileStream's local open). what() is UTF-8.
+class TFtpError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Shows a recorded failure to the user when SilentMode is off. The program
+// passes one that opens a message box on the GUI thread; tests pass their own.
+using TFtpMessagePresenter = std::function<void(const QString& message)>;
+
+// The only access to the server: SFTP (libssh) or FTPS with explicit TLS (libcurl).
+class TFtpManager
+{
+public:
+    TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName, const QString& Password,
+                const QString& Port, const QString& FtpDir, TFtpMessagePresenter presenter = {});
+    ~TFtpManager();
+    TFtpManager(const TFtpManager&) = delete;
+    TFtpManager& operator=(const TFtpManager&) = delete;
+
+    bool Connect(bool readRootDir);
+    void Disconnect();
+    void OpenDir(const QString& DirName);
+    bool DownloadFile(const QString& sourceFilename, const QString& destinationFile,
+                      bool deleteAfterDownload);
+
+    bool DirExists(const QString& dirName) const;
+    void CreateDir(const QString& dirname);
+    void DelFile(const QString& filename);
+    // An entry of FileList, or nullptr.
+    TFtpFileData* GetFileData(const QString& searchFileName) const;
+    bool UploadFileStream(const QString& aFile);
+    void RenameFile(const QString& oldFileName, const QString& newFileName);
+    void ResetDir(bool readRootDir);
+
+    bool isConnected() const;
+    const TListOfFtpFileData& FileList() const;
+    const TListOfFtpDirData& DirList() const;
+    bool SilentMode() const;
+    void setSilentMode(bool value);
+    QString LastError() const;
+    QString AktDir() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

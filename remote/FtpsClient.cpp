@@ -1,0 +1,326 @@
+#include "FtpsClient.h"
+
+#include "CurlHandles.h"
+#include "ListingParser.h"
+#include "RemoteError.h"
+#include "RemotePath.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// A listing larger than this is no flight-log directory; stop reading.
+constexpr qsizetype kMaxListingBytes = 16 * 1024 * 1024;
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isSocketFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// FTP commands are lines: a name with a line break could smuggle in a second
+// command.
+void requireSingleLine(const QString& path)
+{
+    if (path.contains(u'\r') || path.contains(u'\n') || path.contains(QChar(0)))
+        throw RemoteError(QStringLiteral("Ungültiger Name: ") + path);
+}
+
+size_t discardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t appendToListing(char* data, size_t size, size_t count, void* target)
+{
+    auto& listing = *static_cast<QByteArray*>(target);
+    const auto bytes = static_cast<qsizetype>(size * count);
+    if (listing.size() + bytes > kMaxListingBytes)
+        return 0;
+    listing.append(data, bytes);
+    return size * count;
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* target)
+{
+    auto& file = *static_cast<QFile*>(target);
+    const auto bytes = static_cast<qint64>(size * count);
+    return file.write(data, bytes) == bytes ? size * count : 0;
+}
+
+size_t readFromDevice(char* buffer, size_t size, size_t count, void* source)
+{
+    auto& device = *static_cast<QIODevice*>(source);
+    const qint64 read = device.read(buffer, static_cast<qint64>(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
+}
+
+} // namespace
+
+struct FtpsClient::Handle
+{
+    CurlEasyPtr easy;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    QByteArray lastReply;
+
+    // Keeps the server's last reply line for error messages; also stops
+    // libcurl from printing reply headers to stdout.
+    static size_t storeReply(char* data, size_t size, size_t count, void* self)
+    {
+        QByteArray line(data, static_cast<qsizetype>(size * count));
+        static_cast<Handle*>(self)->lastReply = line.trimmed();
+        return size * count;
+    }
+};
+
+// Per-call state libcurl points into; must outlive curl_easy_perform.
+struct FtpsClient::Request
+{
+    CURL* easy;
+    std::string url;
+};
+
+FtpsClient::FtpsClient(RemoteLogin login) : fLogin(std::move(login))
+{
+    initCurlOnce();
+}
+
+FtpsClient::~FtpsClient() = default;
+
+bool FtpsClient::isConnected() const
+{
+    return fHandle != nullptr;
+}
+
+void FtpsClient::connect()
+{
+    disconnect();
+    auto handle = std::make_unique<Handle>();
+    handle->easy.reset(curl_easy_init());
+    if (!handle->easy)
+        throw RemoteError(QStringLiteral("curl_easy_init failed"));
+    fHandle = std::move(handle);
+    fMlsdUnsupported = false;
+    try {
+        Request request = prepare(QString(), true);
+        curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+        perform(request);
+        const char* entryPath = nullptr;
+        curl_easy_getinfo(request.easy, CURLINFO_FTP_ENTRY_PATH, &entryPath);
+        fEntryPath = entryPath ? QString::fromUtf8(entryPath) : QStringLiteral("/");
+    } catch (...) {
+        fHandle.reset();
+        throw;
+    }
+}
+
+void FtpsClient::disconnect()
+{
+    // Cleaning up the handle sends QUIT on the cached control connection.
+    fHandle.reset();
+}
+
+QString FtpsClient::startDirectory(const QString&)
+{
+    return RemotePath::resolve(QStringLiteral("/"), fEntryPath);
+}
+
+QString FtpsClient::subDirectory(const QString& base, const QString& name)
+{
+    return RemotePath::resolve(base, name);
+}
+
+QString FtpsClient::resetDirectory(const QString& current, const QString& ftpDir)
+{
+    // A configured directory written with a trailing "/" still counts as reached.
+    const QString target = RemotePath::resolve(QStringLiteral("/"), ftpDir);
+    QString directory = RemotePath::resolve(current, QString());
+    while (directory != target && directory != u"/")
+        directory = RemotePath::parent(directory);
+    return directory;
+}
+
+FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDirectory)
+{
+    if (!fHandle)
+        throw RemoteError(QStringLiteral("Nicht mit dem Server verbunden"));
+    requireSingleLine(absolutePath);
+    CURL* easy = fHandle->easy.get();
+    // Reset drops the options of the last call but keeps the live connection.
+    curl_easy_reset(easy);
+    fHandle->errorBuffer[0] = '\0';
+    fHandle->lastReply.clear();
+
+    Request request{easy, "ftp://"};
+    request.url += QString(fLogin.host).toStdString() + ':' + std::to_string(fLogin.port) + '/';
+    if (!absolutePath.isNull()) {
+        // "%2F" makes the path absolute; libcurl then sends one CWD to it.
+        QStringList segments;
+        for (const QString& segment : absolutePath.split(u'/', Qt::SkipEmptyParts)) {
+            const QByteArray utf8 = segment.toUtf8();
+            CurlStringPtr escaped(curl_easy_escape(easy, utf8.constData(), static_cast<int>(utf8.size())));
+            segments << QString::fromUtf8(escaped.get());
+        }
+        request.url += "%2F" + segments.join(u'/').toStdString() + (isDirectory ? "/" : "");
+    }
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERNAME, fLogin.user.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, fLogin.password.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, fHandle->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kRemoteTimeoutSecs));
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(kRemoteTimeoutSecs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kRemoteTimeoutSecs));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Handle::storeReply);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, fHandle.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardData);
+    return request;
+}
+
+void FtpsClient::perform(Request& request)
+{
+    const CURLcode code = curl_easy_perform(request.easy);
+    if (code == CURLE_OK)
+        return;
+    // Some failures ("Requested SSL level failed") leave the buffer empty.
+    QString message = fHandle->errorBuffer[0] != '\0' ? QString::fromUtf8(fHandle->errorBuffer)
+                                                      : QString::fromUtf8(curl_easy_strerror(code));
+    const bool socketFailure = isSocketFailure(code);
+    if (!socketFailure && !fHandle->lastReply.isEmpty())
+        message += QStringLiteral(" (") + QString::fromUtf8(fHandle->lastReply) + u')';
+    throw RemoteError(message, socketFailure);
+}
+
+QByteArray FtpsClient::fetchListing(const QString& directory, bool useMlsd)
+{
+    QByteArray body;
+    Request request = prepare(directory, true);
+    if (useMlsd)
+        curl_easy_setopt(request.easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &appendToListing);
+    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &body);
+    perform(request);
+    return body;
+}
+
+std::vector<RemoteEntry> FtpsClient::list(const QString& directory)
+{
+    // MLSD gives typed entries with UTC times; LIST only for servers without it.
+    if (!fMlsdUnsupported) {
+        try {
+            return ListingParser::parseMlsd(fetchListing(directory, true));
+        } catch (const RemoteError&) {
+            if (!fHandle || !repliedCommandUnknown())
+                throw;
+            fMlsdUnsupported = true;
+        }
+    }
+    return ListingParser::parseList(fetchListing(directory, false), QDateTime::currentSecsSinceEpoch());
+}
+
+bool FtpsClient::repliedCommandUnknown() const
+{
+    long reply = 0;
+    curl_easy_getinfo(fHandle->easy.get(), CURLINFO_RESPONSE_CODE, &reply);
+    return reply == 500 || reply == 501 || reply == 502 || reply == 504;
+}
+
+void FtpsClient::download(const QString& remotePath, const QString& localPath)
+{
+    Request request = prepare(remotePath, false);
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw RemoteError(file.errorString());
+    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &file);
+    perform(request);
+    if (!file.flush())
+        throw RemoteError(file.errorString());
+}
+
+qint64 FtpsClient::modifiedUtcSecs(const QString& remotePath)
+{
+    Request request = prepare(remotePath, false);
+    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(request.easy, CURLOPT_FILETIME, 1L);
+    perform(request);
+    curl_off_t time = -1;
+    curl_easy_getinfo(request.easy, CURLINFO_FILETIME_T, &time);
+    if (time < 0)
+        throw RemoteError(QStringLiteral("Server meldet keine Änderungszeit (MDTM) für ") + remotePath);
+    return static_cast<qint64>(time);
+}
+
+void FtpsClient::upload(QIODevice& source, const QString& remotePath, qint64)
+{
+    Request request = prepare(remotePath, false);
+    curl_easy_setopt(request.easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(request.easy, CURLOPT_APPEND, 1L);
+    curl_easy_setopt(request.easy, CURLOPT_READFUNCTION, &readFromDevice);
+    curl_easy_setopt(request.easy, CURLOPT_READDATA, &source);
+    if (!source.isSequential())
+        curl_easy_setopt(request.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));
+    perform(request);
+}
+
+void FtpsClient::runCommands(const QStringList& commands)
+{
+    Request request = prepare(QString(), true);
+    CurlListPtr quote;
+    for (const QString& command : commands) {
+        requireSingleLine(command);
+        curl_slist* appended = curl_slist_append(quote.get(), command.toUtf8().constData());
+        if (!appended)
+            throw RemoteError(QStringLiteral("curl_slist_append failed"));
+        quote.release();
+        quote.reset(appended);
+    }
+    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(request.easy, CURLOPT_QUOTE, quote.get());
+    perform(request);
+}
+
+void FtpsClient::remove(const QString& name, const QString& currentDir)
+{
+    runCommands({QStringLiteral("DELE ") + RemotePath::resolve(currentDir, name)});
+}
+
+void FtpsClient::rename(const QString& oldName, const QString& newName, const QString& currentDir)
+{
+    runCommands({QStringLiteral("RNFR ") + RemotePath::resolve(currentDir, oldName),
+                 QStringLiteral("RNTO ") + RemotePath::resolve(currentDir, newName)});
+}
+
+void FtpsClient::makeDirectory(const QString& path)
+{
+    runCommands({QStringLiteral("MKD ") + RemotePath::resolve(QStringLiteral("/"), path)});
+}

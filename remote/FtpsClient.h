@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RemoteTransport.h"
+
+#include <QByteArray>
+#include <memory>
+
+// FTP with explicit TLS on control and data connections (libcurl). One easy
+// handle lives from connect() to disconnect(), so libcurl reuses the logged-in
+// control connection for every call in between.
+class FtpsClient final : public RemoteTransport
+{
+public:
+    explicit FtpsClient(RemoteLogin login);
+    ~FtpsClient() override;
+
+    void connect() override;
+    void disconnect() override;
+    bool isConnected() const override;
+
+    QString startDirectory(const QString& ftpDir) override;
+    QString subDirectory(const QString& base, const QString& name) override;
+    QString resetDirectory(const QString& current, const QString& ftpDir) override;
+
+    std::vector<RemoteEntry> list(const QString& directory) override;
+    void download(const QString& remotePath, const QString& localPath) override;
+    qint64 modifiedUtcSecs(const QString& remotePath) override;
+    void upload(QIODevice& source, const QString& remotePath, qint64 modifiedUtcSecs) override;
+    void remove(const QString& name, const QString& currentDir) override;
+    void rename(const QString& oldName, const QString& newName, const QString& currentDir) override;
+    void makeDirectory(const QString& path) override;
+
+private:
+    struct Request;
+    Request prepare(const QString& absolutePath, bool isDirectory);
+    void perform(Request& request);
+    QByteArray fetchListing(const QString& directory, bool useMlsd);
+    void runCommands(const QStringList& commands);
+    bool repliedCommandUnknown() const;
+
+    RemoteLogin fLogin;
+    struct Handle;
+    std::unique_ptr<Handle> fHandle;
+    QString fEntryPath;
+    bool fMlsdUnsupported = false;
+};

@@ -1,0 +1,13 @@
+#include "RemoteEntry.h"
+
+bool isUsableEntryName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        // Control characters would also let a name inject FTP commands.
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}

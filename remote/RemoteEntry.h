@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// One entry of a remote directory as a transport reports it.
+struct RemoteEntry
+{
+    enum class Kind
+    {
+        File,
+        Directory,
+        Other
+    };
+    Kind kind = Kind::Other;
+    QString name;
+    std::optional<qint64> modifiedUtcSecs;
+};
+
+// Names the manager may hand on: the board builds local paths from them, so
+// a name that could reach another folder ("a/b", "..\\x") or is empty is
+// refused. "." and ".." pass; they only ever name directories here.
+bool isUsableEntryName(const QString& name);

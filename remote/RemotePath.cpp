@@ -1,0 +1,54 @@
+#include "RemotePath.h"
+
+#include <QStringList>
+
+namespace RemotePath {
+
+QString withTrailingSeparator(const QString& dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("/");
+    if (dir.endsWith(u'/') || dir.endsWith(u'\\'))
+        return dir;
+    return dir + u'/';
+}
+
+QString resolve(const QString& dir, const QString& name)
+{
+    const QString joined = name.startsWith(u'/') ? name : withTrailingSeparator(dir) + name;
+    QStringList parts;
+    for (const QString& part : joined.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return u'/' + parts.join(u'/');
+}
+
+QString parent(const QString& path)
+{
+    return resolve(path, QStringLiteral(".."));
+}
+
+QString trimmedOfBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString lastPart(const QString& text)
+{
+    return text.section(u'/', -1);
+}
+
+} // namespace RemotePath

@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""Local FTPS server (explicit TLS) for the tests and the demo.
+
+Listens on 127.0.0.1 with passive data ports on 127.0.0.1. TLS is required
+on the control and the data connections; --no-tls serves plain FTP instead
+(a server that refuses TLS). The certificate is self-signed, made at start.
+Prints one line "PORT <n>" when ready and exits on SIGTERM/SIGINT or when its
+stdin pipe closes.
+"""
+import warnings
+
+warnings.filterwarnings("ignore")
+
+import argparse
+import logging
+import os
+import signal
+import sys
+import tempfile
+import threading
+
+from OpenSSL import crypto
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+from server_lifetime import watch_parent_pipe
+
+FULL_PERMISSIONS = "elradfmwMT"
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--no-tls", dest="tls", action="store_false", default=True)
+    # A server without RFC 3659 listings, for the LIST fall-back.
+    parser.add_argument("--no-mlsd", dest="mlsd", action="store_false", default=True)
+    # Accepted for a uniform command line with the SFTP server: FTP users
+    # always see their home directory as "/".
+    parser.add_argument("--chroot", action="store_true")
+    parser.add_argument("--no-chroot", action="store_true")
+    return parser.parse_args()
+
+
+def write_self_signed_pem(path):
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(-3600)
+    cert.gmtime_adj_notAfter(10 * 365 * 24 * 3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.sign(key, "sha256")
+    with open(path, "wb") as pem:
+        pem.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+        pem.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+
+
+class HandshakeAwareDTPHandler(TLS_DTPHandler):
+    # A client may start TLS on the data connection before the server has
+    # seen the transfer command; the stock handler is then not readable and
+    # drops the connection mid-handshake.
+    def readable(self):
+        if self._ssl_accepting:
+            return True
+        return super().readable()
+
+
+def make_handler(args, certfile):
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm=FULL_PERMISSIONS)
+    if args.tls:
+
+        class Handler(TLS_FTPHandler):
+            pass
+
+        Handler.certfile = certfile
+        Handler.tls_control_required = True
+        Handler.tls_data_required = True
+        Handler.dtp_handler = HandshakeAwareDTPHandler
+    else:
+
+        class Handler(FTPHandler):
+            pass
+
+    Handler.authorizer = authorizer
+    Handler.masquerade_address = "127.0.0.1"
+    Handler.permit_foreign_addresses = False
+    Handler.banner = "Test FTP server ready."
+    Handler.timeout = 60
+    # The default 3 s pause after a wrong password only slows the tests down.
+    Handler.auth_failed_timeout = 0.1
+    if not args.mlsd:
+        Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    return Handler
+
+
+def main():
+    args = parse_args()
+    logging.basicConfig(level=logging.CRITICAL)
+    logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
+    if not os.path.isdir(args.root):
+        raise SystemExit(f"ftps_server: root is not a directory: {args.root}")
+
+    with tempfile.TemporaryDirectory(prefix="ftps_server_") as tmp:
+        certfile = os.path.join(tmp, "cert.pem")
+        write_self_signed_pem(certfile)
+        server = FTPServer(("127.0.0.1", args.port), make_handler(args, certfile))
+        port = server.socket.getsockname()[1]
+
+        stop = threading.Event()
+
+        def request_stop(*_):
+            stop.set()
+
+        signal.signal(signal.SIGTERM, request_stop)
+        signal.signal(signal.SIGINT, request_stop)
+        watch_parent_pipe(request_stop)
+
+        print(f"PORT {port}", flush=True)
+        # Short poll slices so a stop request is seen promptly.
+        while not stop.is_set():
+            server.serve_forever(timeout=0.1, blocking=False)
+        server.close_all()
+    sys.stdout.flush()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Local SFTP server for the tests and the demo.
+
+Listens on 127.0.0.1, password login only, serves --root (as "/" with
+--chroot, the default). Prints one line "PORT <n>" when ready and exits on
+SIGTERM/SIGINT or when its stdin pipe closes, so a crashed test never leaves
+it running.
+"""
+import warnings
+
+warnings.filterwarnings("ignore")
+
+import argparse
+import asyncio
+import logging
+import os
+import signal
+import sys
+
+import asyncssh
+
+from server_lifetime import watch_parent_pipe
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--chroot", dest="chroot", action="store_true", default=True)
+    parser.add_argument("--no-chroot", dest="chroot", action="store_false")
+    return parser.parse_args()
+
+
+def make_server_class(user, password):
+    class PasswordOnlyServer(asyncssh.SSHServer):
+        def begin_auth(self, username):
+            return True
+
+        def password_auth_supported(self):
+            return True
+
+        def public_key_auth_supported(self):
+            return False
+
+        def kbdint_auth_supported(self):
+            return False
+
+        def validate_password(self, username, pw):
+            return username == user and pw == password
+
+    return PasswordOnlyServer
+
+
+async def serve(args):
+    root = os.path.realpath(args.root)
+    if not os.path.isdir(root):
+        raise SystemExit(f"sftp_server: root is not a directory: {root}")
+    if not args.chroot:
+        # Relative paths of the client then resolve inside the root.
+        os.chdir(root)
+
+    def sftp_factory(chan):
+        return asyncssh.SFTPServer(chan, chroot=root.encode() if args.chroot else None)
+
+    host_key = asyncssh.generate_private_key("ssh-ed25519")
+    listener = await asyncssh.listen(
+        "127.0.0.1",
+        args.port,
+        server_host_keys=[host_key],
+        server_factory=make_server_class(args.user, args.password),
+        sftp_factory=sftp_factory,
+        allow_scp=False,
+        login_timeout=30,
+    )
+    port = listener.sockets[0].getsockname()[1]
+
+    loop = asyncio.get_running_loop()
+    done = asyncio.Event()
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        loop.add_signal_handler(sig, done.set)
+    watch_parent_pipe(lambda: loop.call_soon_threadsafe(done.set))
+
+    print(f"PORT {port}", flush=True)
+    await done.wait()
+    listener.close()
+
+
+def main():
+    args = parse_args()
+    logging.basicConfig(level=logging.CRITICAL)
+    asyncssh.set_log_level(logging.CRITICAL)
+    asyncio.run(serve(args))
+    # Skip interpreter teardown: it can take a second, and a test waits for it.
+    sys.stdout.flush()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
