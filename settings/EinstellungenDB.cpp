@@ -1,0 +1,266 @@
+#include "EinstellungenDB.h"
+
+#include "DatabaseEncryption.h"
+#include "IniDocument.h"
+#include "IniNumberFormat.h"
+#include "RegionalFormat.h"
+#include "SqlCipherDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+const QString kDatabaseFileName = QStringLiteral("Viewer_Einstellungen.db");
+const QString kIniFileName = QStringLiteral("Tavoren.ini");
+const QString kIniSection = QStringLiteral("Einstellung");
+
+// Built into the program: the file's encryption keeps the server password
+// from being read off the disk, not from someone holding the executable.
+constexpr char kDatabasePassword[] = "Qm7#pLr2!Vd9=Xk4$Bn8^Tz1&Hc6*Wf3";
+
+constexpr char kCreateTable[] =
+    R"(CREATE TABLE IF NOT EXISTS tbEinstellungen ("ID" INTEGER default 1, "FTPServer" Text,"FTPBenutzer" Text,"FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false);)";
+
+constexpr float kMinPanelHeight = 88.0f;
+
+QByteArray databaseKey()
+{
+    return QByteArray(kDatabasePassword);
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+bool ColumnExists(TSqlDatabase& connection, const QString& table, const QString& column)
+{
+    const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quotedIdentifier(table) + u')').toUtf8();
+    TSqlStatement query(connection, sql.constData());
+    constexpr int kNameColumn = 1;
+    while (query.step()) {
+        if (query.text(kNameColumn) == column)
+            return true;
+    }
+    return false;
+}
+
+void AddColumnIfMissing(TSqlDatabase& connection, const QString& table, const QString& column,
+                        const QString& type)
+{
+    if (ColumnExists(connection, table, column))
+        return;
+    connection.exec(QStringLiteral("ALTER Table %1 ADD %2 %3").arg(table, column, type).toUtf8().constData());
+}
+
+// Creates a missing database encrypted, encrypts a plain one in place, and
+// opens ours; a file under another key, or no database at all, throws here.
+std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path)
+{
+    auto mode = TSqlDatabase::OpenMode::ReadWrite;
+    switch (probeDatabaseFile(path)) {
+    case TDatabaseFileState::Missing:
+        mode = TSqlDatabase::OpenMode::ReadWriteCreate;
+        break;
+    case TDatabaseFileState::Plain:
+        encryptPlainDatabase(path, databaseKey());
+        break;
+    case TDatabaseFileState::Encrypted:
+        break;
+    }
+    auto connection = std::make_unique<TSqlDatabase>(path, mode);
+    connection->setKey(databaseKey());
+    // The first read shows whether the key fits; quick_check reads every page,
+    // so damage beyond the schema shows now and not at some later save.
+    connection->requireIntact();
+    connection->exec(kCreateTable);
+    AddColumnIfMissing(*connection, QStringLiteral("tbEinstellungen"), QStringLiteral("UseFTPS"),
+                       QStringLiteral("boolean default false"));
+    return connection;
+}
+
+std::int32_t readIniInteger(const TIniDocument& ini, const QString& key, std::int32_t fallback)
+{
+    return parseIniInteger(ini.value(kIniSection, key)).value_or(fallback);
+}
+
+float readPanelHeight(const TIniDocument& ini)
+{
+    const double stored = parseIniNumber(ini.value(kIniSection, QStringLiteral("pFlugleiterHeight")),
+                                         TRegionalFormat::current().decimalSeparator)
+                              .value_or(220.0);
+    return stored > kMinPanelHeight ? static_cast<float>(stored) : kMinPanelHeight;
+}
+
+void setPanelHeight(TIniDocument& ini, float value)
+{
+    ini.setValue(kIniSection, QStringLiteral("pFlugleiterHeight"),
+                 formatIniNumber(value, TRegionalFormat::current().decimalSeparator));
+}
+
+// Turns the library's error into the store's: a German message, then the
+// library's own text.
+template <typename Action> void reportingDatabaseErrors(const QString& message, Action action)
+{
+    try {
+        action();
+    } catch (const TSqlError& error) {
+        throw TEinstellungenError((message + QString::fromUtf8(error.what())).toStdString());
+    }
+}
+
+} // namespace
+
+struct TViewerDBManager::Private
+{
+    QString databasePath;
+    QString iniPath;
+    // Missing when construction failed.
+    std::unique_ptr<TSqlDatabase> fEinstConnection;
+    bool fEinstConnectOK = false;
+
+    explicit Private(const QString& workingFolder)
+    {
+        const QDir folder(QFileInfo(workingFolder).absoluteFilePath());
+        databasePath = folder.filePath(kDatabaseFileName);
+        iniPath = folder.filePath(kIniFileName);
+    }
+
+    void readDatabaseFields(TFtpDataRec& FtpData);
+    void writeDatabaseFields(const TFtpDataRec& FtpData);
+};
+
+void TViewerDBManager::Private::readDatabaseFields(TFtpDataRec& FtpData)
+{
+    TSqlStatement row(
+        *fEinstConnection,
+        R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis", "UseFTPS")"
+        R"( FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
+    if (!row.step())
+        return;
+    // NULL reads as empty text or false, not as the defaults of Init.
+    FtpData.FtpUrl = row.text(0);
+    FtpData.FtpBenutzername = row.text(1);
+    FtpData.FtpPasswort = row.text(2);
+    FtpData.FtpPort = row.text(3);
+    FtpData.FtpVerzeichnis = row.text(4);
+    FtpData.UseFTPS = row.boolean(5);
+}
+
+void TViewerDBManager::Private::writeDatabaseFields(const TFtpDataRec& FtpData)
+{
+    TSqlTransaction transaction(*fEinstConnection);
+    long long rowId = 0;
+    {
+        TSqlStatement find(*fEinstConnection,
+                           R"(SELECT rowid FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
+        if (find.step()) {
+            rowId = find.integer(0);
+        } else {
+            fEinstConnection->exec(R"(INSERT INTO tbEinstellungen ("ID") VALUES (1))");
+            rowId = fEinstConnection->lastInsertRowId();
+        }
+    }
+    TSqlStatement update(
+        *fEinstConnection,
+        R"(UPDATE tbEinstellungen SET "FTPServer" = ?1, "FTPBenutzer" = ?2, "FTPPasswort" = ?3,)"
+        R"( "FTPPort" = ?4, "FTPVerzeichnis" = ?5, "UseFTPS" = ?6 WHERE rowid = ?7)");
+    update.bind(1, FtpData.FtpUrl);
+    update.bind(2, FtpData.FtpBenutzername);
+    update.bind(3, FtpData.FtpPasswort);
+    update.bind(4, FtpData.FtpPort);
+    update.bind(5, FtpData.FtpVerzeichnis);
+    update.bind(6, FtpData.UseFTPS ? 1LL : 0LL);
+    update.bind(7, rowId);
+    update.step();
+    transaction.commit();
+}
+
+TViewerDBManager::TViewerDBManager() : TViewerDBManager(QDir::currentPath())
+{}
+
+TViewerDBManager::TViewerDBManager(const QString& workingFolder) : d(std::make_unique<Private>(workingFolder))
+{
+    // Never fails towards the caller: EinstConnectOK() tells whether the
+    // database is usable.
+    try {
+        d->fEinstConnection = openSettingsDatabase(d->databasePath);
+        d->fEinstConnectOK = true;
+    } catch (const std::exception&) {
+        d->fEinstConnection.reset();
+        d->fEinstConnectOK = false;
+    }
+}
+
+TViewerDBManager::~TViewerDBManager() = default;
+
+void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
+{
+    TFtpDataRec loaded;
+    loaded.Init();
+    if (d->fEinstConnectOK) {
+        reportingDatabaseErrors(
+            QStringLiteral(
+                "Die Verbindungsdaten konnten nicht aus der Einstellungsdatenbank gelesen werden: "),
+            [&] { d->readDatabaseFields(loaded); });
+    }
+
+    const TIniDocument ini = TIniDocument::readOrEmpty(d->iniPath);
+    loaded.FtpIntervall = readIniInteger(ini, QStringLiteral("FtpIntervall"), 2);
+    loaded.ScrollIntervall = readIniInteger(ini, QStringLiteral("ScrollIntervall"), 100);
+    loaded.PixelStep = readIniInteger(ini, QStringLiteral("PixelStep"), 1);
+    loaded.pFlugleiterHeight = readPanelHeight(ini);
+    FtpData = loaded;
+}
+
+void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
+{
+    // The database first: when it fails, the INI file stays as it was.
+    if (d->fEinstConnectOK) {
+        reportingDatabaseErrors(
+            QStringLiteral(
+                "Die Verbindungsdaten konnten nicht in der Einstellungsdatenbank gespeichert werden: "),
+            [&] { d->writeDatabaseFields(FtpData); });
+    }
+
+    TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
+    ini.setValue(kIniSection, QStringLiteral("FtpIntervall"), formatIniInteger(FtpData.FtpIntervall));
+    ini.setValue(kIniSection, QStringLiteral("ScrollIntervall"), formatIniInteger(FtpData.ScrollIntervall));
+    ini.setValue(kIniSection, QStringLiteral("PixelStep"), formatIniInteger(FtpData.PixelStep));
+    setPanelHeight(ini, FtpData.pFlugleiterHeight);
+    ini.write(d->iniPath);
+
+    // Without a database the timing is kept, but the caller must learn that
+    // the connection data were not.
+    if (!d->fEinstConnectOK) {
+        throw TEinstellungenError(QStringLiteral("Die Verbindungsdaten konnten nicht gespeichert werden: die "
+                                                 "Einstellungsdatenbank ist nicht verfügbar.")
+                                      .toStdString());
+    }
+}
+
+void TViewerDBManager::SavePanelHeight(float value)
+{
+    TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
+    setPanelHeight(ini, value);
+    ini.write(d->iniPath);
+}
+
+bool TViewerDBManager::EinstConnectOK() const
+{
+    return d->fEinstConnectOK;
+}
+
+QString TViewerDBManager::databasePath() const
+{
+    return d->databasePath;
+}
+
+QString TViewerDBManager::iniPath() const
+{
+    return d->iniPath;
+}

@@ -1,0 +1,310 @@
+#include "ViewerEinstellungFrm.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QtMath>
+#include <utility>
+
+namespace {
+
+constexpr int kLabelColumnWidth = 150;
+constexpr int kFieldRowHeight = 60;
+constexpr int kNumberRowHeight = 50;
+
+QIcon eyeIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    QPainterPath lids;
+    lids.moveTo(3, 16);
+    lids.quadTo(16, 4, 29, 16);
+    lids.quadTo(16, 28, 3, 16);
+    painter.drawPath(lids);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    return QIcon(pixmap);
+}
+
+QLabel* addLabel(QGridLayout* grid, int row, const char* objectName, const QString& text, bool blue)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(objectName));
+    if (blue) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        label->setPalette(palette);
+    }
+    grid->addWidget(label, row, 0, Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* makeEdit(const char* objectName, const QString& text)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    // Return only ends the input; it must not close the dialog.
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, &QWidget::clearFocus);
+    return edit;
+}
+
+QSpinBox* addSpinBox(QGridLayout* grid, int row, const char* objectName, int minimum, int maximum, int value)
+{
+    auto* spinBox = new QSpinBox;
+    spinBox->setObjectName(QString::fromLatin1(objectName));
+    spinBox->setRange(minimum, maximum);
+    spinBox->setValue(value);
+    spinBox->setFixedSize(100, 40);
+    grid->addWidget(spinBox, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    return spinBox;
+}
+
+QPushButton* makeBarButton(const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setFixedSize(126, 44);
+    // No default button: Return in an edit must not close the dialog.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TViewerEinstellungenDlg::TViewerEinstellungenDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("FTP Tavoren Einstellungen"));
+    resize(640, 588);
+
+    auto* dialogLayout = new QVBoxLayout(this);
+    dialogLayout->setContentsMargins(0, 0, 0, 0);
+    dialogLayout->setSpacing(0);
+    dialogLayout->addWidget(createModeGroup());
+
+    VertScrollBox1 = new QScrollArea;
+    VertScrollBox1->setObjectName(QStringLiteral("VertScrollBox1"));
+    VertScrollBox1->setWidgetResizable(true);
+    VertScrollBox1->setWidget(createFieldGrid());
+    fScrollBoxHolder = new QVBoxLayout;
+    fScrollBoxHolder->setContentsMargins(0, 0, 0, 0);
+    fScrollBoxHolder->addWidget(VertScrollBox1);
+    dialogLayout->addLayout(fScrollBoxHolder, 1);
+
+    dialogLayout->addWidget(createButtonBar());
+    // Only after the buttons belong to the dialog: reparenting resets the chain.
+    setTabOrder(btOk, btAbbruch);
+
+    connect(rbSFTPMode, &QRadioButton::toggled, this, [this] { FTPModeChange(rbSFTPMode); });
+    connect(rbFTPSMode, &QRadioButton::toggled, this, [this] { FTPModeChange(rbFTPSMode); });
+    connect(edFtpPasswort, &QLineEdit::textChanged, this, &TViewerEinstellungenDlg::edFtpPasswortChange);
+    connect(btShowPw, &QPushButton::clicked, this, &TViewerEinstellungenDlg::btShowPwClick);
+    connect(btOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btAbbruch, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    connect(inputMethod, &QInputMethod::visibleChanged, this, &TViewerEinstellungenDlg::followInputMethod);
+    connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
+            &TViewerEinstellungenDlg::followInputMethod);
+
+    FormCreate();
+}
+
+QWidget* TViewerEinstellungenDlg::createModeGroup()
+{
+    gbFTPMode = new QGroupBox;
+    gbFTPMode->setObjectName(QStringLiteral("gbFTPMode"));
+    gbFTPMode->setFixedHeight(40);
+    rbSFTPMode = new QRadioButton(QStringLiteral("SFTP"));
+    rbSFTPMode->setObjectName(QStringLiteral("rbSFTPMode"));
+    rbFTPSMode = new QRadioButton(QStringLiteral("FTPS"));
+    rbFTPSMode->setObjectName(QStringLiteral("rbFTPSMode"));
+    // Both share the group box as parent, which makes them one exclusive group.
+    auto* modeLayout = new QHBoxLayout(gbFTPMode);
+    modeLayout->setContentsMargins(10, 0, 3, 0);
+    modeLayout->addWidget(rbSFTPMode);
+    modeLayout->addWidget(rbFTPSMode);
+    modeLayout->addStretch(1);
+    return gbFTPMode;
+}
+
+QWidget* TViewerEinstellungenDlg::createFieldGrid()
+{
+    auto* FTPGridPanel = new QWidget;
+    FTPGridPanel->setObjectName(QStringLiteral("FTPGridPanel"));
+    auto* grid = new QGridLayout(FTPGridPanel);
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(0, kLabelColumnWidth);
+    grid->setColumnStretch(1, 1);
+    for (int row = 0; row <= 4; ++row)
+        grid->setRowMinimumHeight(row, kFieldRowHeight);
+    for (int row = 5; row <= 8; ++row)
+        grid->setRowMinimumHeight(row, kNumberRowHeight);
+    grid->setRowStretch(9, 1);
+
+    addLabel(grid, 0, "lbFtpServer", QStringLiteral("SFTP Server:"), true);
+    addLabel(grid, 1, "lbFTPBenutzer", QStringLiteral("SFTP Benutzer:"), true);
+    addLabel(grid, 2, "lbFtpPasswort", QStringLiteral("SFTP Passwort:"), true);
+    addLabel(grid, 3, "lbFtpPort", QStringLiteral("SFTP Port:"), true);
+    addLabel(grid, 4, "lbFtpVerzeichnis", QStringLiteral("SFTP Verzeichnis:"), true);
+    addLabel(grid, 6, "lbFtpIntervall", QStringLiteral("SFTP Intervall [Minuten]"), false);
+    addLabel(grid, 7, "lbScrollIntervall", QStringLiteral("Scrollintervall [ms]"), false);
+    addLabel(grid, 8, "lbPixelStep", QStringLiteral("Scrollstep [pixel]"), false);
+
+    edFtpServer = makeEdit("edFtpServer", QString());
+    grid->addWidget(edFtpServer, 0, 1, Qt::AlignVCenter);
+    edFtpBenutzer = makeEdit("edFtpBenutzer", QString());
+    grid->addWidget(edFtpBenutzer, 1, 1, Qt::AlignVCenter);
+
+    auto* Panel4 = new QWidget;
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* passwordLayout = new QHBoxLayout(Panel4);
+    passwordLayout->setContentsMargins(0, 0, 0, 0);
+    edFtpPasswort = makeEdit("edFtpPasswort", QString());
+    edFtpPasswort->setEchoMode(QLineEdit::Password);
+    btShowPw = new QPushButton;
+    btShowPw->setObjectName(QStringLiteral("btShowPw"));
+    btShowPw->setFixedSize(54, 54);
+    btShowPw->setIcon(eyeIcon());
+    btShowPw->setIconSize(QSize(32, 32));
+    btShowPw->setToolTip(QStringLiteral("Passwort anzeigen"));
+    btShowPw->setAutoDefault(false);
+    btShowPw->setEnabled(false);
+    passwordLayout->addWidget(edFtpPasswort, 1);
+    passwordLayout->addWidget(btShowPw);
+    grid->addWidget(Panel4, 2, 1);
+
+    edFtpPort = makeEdit("edFtpPort", QStringLiteral("22"));
+    grid->addWidget(edFtpPort, 3, 1, Qt::AlignVCenter);
+    edFtpVerzeichnis = makeEdit("edFtpVerzeichnis", QStringLiteral("/"));
+    grid->addWidget(edFtpVerzeichnis, 4, 1, Qt::AlignVCenter);
+
+    SpinBoxFtpIntervall = addSpinBox(grid, 6, "SpinBoxFtpIntervall", 1, 120, 2);
+    SpinBoxScrollIntervall = addSpinBox(grid, 7, "SpinBoxScrollIntervall", 1, 1000, 10);
+    SpinBoxPixelStep = addSpinBox(grid, 8, "SpinBoxPixelStep", 1, 5, 1);
+    return FTPGridPanel;
+}
+
+QWidget* TViewerEinstellungenDlg::createButtonBar()
+{
+    auto* Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(50);
+    btAbbruch = makeBarButton("btAbbruch", QStringLiteral("Abbruch"));
+    btOk = makeBarButton("btOk", QStringLiteral("Speichern"));
+    auto* barLayout = new QHBoxLayout(Panel1);
+    barLayout->setContentsMargins(0, 3, 3, 3);
+    barLayout->addStretch(1);
+    barLayout->addWidget(btAbbruch);
+    barLayout->addWidget(btOk);
+    return Panel1;
+}
+
+void TViewerEinstellungenDlg::FormCreate()
+{
+    fAllowFTPS = false;
+    rbSFTPMode->setChecked(true);
+}
+
+void TViewerEinstellungenDlg::Init()
+{
+    fIsInit = false;
+    gbFTPMode->setVisible(fAllowFTPS);
+    if (!fAllowFTPS) {
+        rbSFTPMode->setChecked(true);
+        FTPModeChange(rbSFTPMode);
+    }
+    edFtpPasswort->setEchoMode(QLineEdit::Password);
+
+    edFtpServer->setText(FtpData.FtpUrl);
+    edFtpBenutzer->setText(FtpData.FtpBenutzername);
+    edFtpPasswort->setText(FtpData.FtpPasswort);
+    edFtpPort->setText(FtpData.FtpPort);
+    edFtpVerzeichnis->setText(FtpData.FtpVerzeichnis);
+
+    QRadioButton* mode = fAllowFTPS && FtpData.UseFTPS ? rbFTPSMode : rbSFTPMode;
+    mode->setChecked(true);
+    FTPModeChange(mode);
+
+    // The spin boxes clamp out-of-range values to their nearest bound.
+    SpinBoxFtpIntervall->setValue(FtpData.FtpIntervall);
+    SpinBoxScrollIntervall->setValue(FtpData.ScrollIntervall);
+    SpinBoxPixelStep->setValue(FtpData.PixelStep);
+
+    btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
+    fIsInit = true;
+}
+
+void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)
+{
+    // Only the two default ports follow the mode; any other port is the user's choice.
+    const QString port = edFtpPort->text();
+    if (changedButton == rbSFTPMode && port == u"21")
+        edFtpPort->setText(QStringLiteral("22"));
+    else if (changedButton == rbFTPSMode && port == u"22")
+        edFtpPort->setText(QStringLiteral("21"));
+}
+
+void TViewerEinstellungenDlg::edFtpPasswortChange(const QString& text)
+{
+    if (!fIsInit || !text.isEmpty())
+        return;
+    // Resetting the text drops the edit history, so that undo cannot bring the
+    // stored password back once the field may be shown in clear.
+    edFtpPasswort->setText(QString());
+    btShowPw->setEnabled(true);
+}
+
+void TViewerEinstellungenDlg::btShowPwClick()
+{
+    const bool masked = edFtpPasswort->echoMode() == QLineEdit::Password;
+    edFtpPasswort->setEchoMode(masked ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TViewerEinstellungenDlg::ShowModal(std::function<void(int modalResult)> callback)
+{
+    fCallback = std::move(callback);
+    fModalOpen = true;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
+void TViewerEinstellungenDlg::done(int result)
+{
+    QDialog::done(result);
+    if (!fModalOpen)
+        return;
+    fModalOpen = false;
+    const std::function<void(int)> callback = std::exchange(fCallback, nullptr);
+    QPointer<TViewerEinstellungenDlg> self(this);
+    if (callback)
+        callback(result == mrOk ? mrOk : mrCancel);
+    if (self)
+        deleteLater();
+}
+
+void TViewerEinstellungenDlg::followInputMethod()
+{
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    applyVirtualKeyboardHeight(inputMethod->isVisible() ? inputMethod->keyboardRectangle().height() : 0.0);
+}
+
+void TViewerEinstellungenDlg::applyVirtualKeyboardHeight(qreal keyboardHeight)
+{
+    const int margin = keyboardHeight > 0 ? qCeil(keyboardHeight) : 0;
+    fScrollBoxHolder->setContentsMargins(0, 0, 0, margin);
+}

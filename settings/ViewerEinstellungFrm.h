@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ViewerConst.h"
+
+#include <QDialog>
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QVBoxLayout;
+class TViewerDBManager;
+
+// The modal settings dialog. It only presents the values: the caller fills
+// FtpData, calls Init, shows it with ShowModal and reads the controls back in
+// its callback. The dialog deletes itself after the callback has returned.
+class TViewerEinstellungenDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
+    explicit TViewerEinstellungenDlg(QWidget* parent = nullptr);
+
+    TFtpDataRec FtpData;
+    TViewerDBManager* dbEinst = nullptr; // not owned, not used by the dialog itself
+
+    bool AllowFTPS() const { return fAllowFTPS; }
+    void setAllowFTPS(bool value) { fAllowFTPS = value; }
+
+    void Init();
+    // Shows the dialog application-modal without blocking; on closing (either
+    // button or the close control) calls callback with mrOk or mrCancel.
+    void ShowModal(std::function<void(int modalResult)> callback);
+
+    // Bottom margin of the scrolling area, so that every field can be scrolled
+    // above an on-screen keyboard of this height; 0 when it is hidden.
+    void applyVirtualKeyboardHeight(qreal keyboardHeight);
+
+    // Controls the caller reads back and tests drive.
+    QGroupBox* gbFTPMode = nullptr;
+    QRadioButton* rbSFTPMode = nullptr;
+    QRadioButton* rbFTPSMode = nullptr;
+    QScrollArea* VertScrollBox1 = nullptr;
+    QLineEdit* edFtpServer = nullptr;
+    QLineEdit* edFtpBenutzer = nullptr;
+    QLineEdit* edFtpPasswort = nullptr;
+    QPushButton* btShowPw = nullptr;
+    QLineEdit* edFtpPort = nullptr;
+    QLineEdit* edFtpVerzeichnis = nullptr;
+    QSpinBox* SpinBoxFtpIntervall = nullptr;
+    QSpinBox* SpinBoxScrollIntervall = nullptr;
+    QSpinBox* SpinBoxPixelStep = nullptr;
+    QPushButton* btAbbruch = nullptr;
+    QPushButton* btOk = nullptr;
+
+protected:
+    // Every way of closing (buttons, Escape, close control) ends here.
+    void done(int result) override;
+
+private:
+    void FormCreate();
+    QWidget* createModeGroup();
+    QWidget* createFieldGrid();
+    QWidget* createButtonBar();
+    void FTPModeChange(const QRadioButton* changedButton);
+    void edFtpPasswortChange(const QString& text);
+    void btShowPwClick();
+    void followInputMethod();
+
+    bool fIsInit = false;
+    bool fAllowFTPS = false;
+    bool fModalOpen = false;
+    std::function<void(int)> fCallback;
+    QVBoxLayout* fScrollBoxHolder = nullptr;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ViewerEinstellungFrm.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
+// A dialog prepared the way the main window prepares it.
+inline std::unique_ptr<TViewerEinstellungenDlg> makeInitialisedDialog(const TFtpDataRec& record,
+                                                                      bool allowFtps = true)
+{
+    auto dialog = std::make_unique<TViewerEinstellungenDlg>();
+    dialog->FtpData = record;
+    dialog->setAllowFTPS(allowFtps);
+    dialog->Init();
+    return dialog;
+}
+
+inline bool showAndWait(TViewerEinstellungenDlg& dialog)
+{
+    dialog.show();
+    return QTest::qWaitForWindowExposed(&dialog);
+}
+
+// What the main window copies back after "Speichern".
+inline void readBack(const TViewerEinstellungenDlg& dialog, TFtpDataRec& record)
+{
+    record.FtpUrl = dialog.edFtpServer->text();
+    record.FtpBenutzername = dialog.edFtpBenutzer->text();
+    record.FtpPasswort = dialog.edFtpPasswort->text();
+    record.FtpPort = dialog.edFtpPort->text();
+    record.FtpVerzeichnis = dialog.edFtpVerzeichnis->text();
+    record.UseFTPS = dialog.rbFTPSMode->isChecked();
+    record.FtpIntervall = dialog.SpinBoxFtpIntervall->value();
+    record.ScrollIntervall = dialog.SpinBoxScrollIntervall->value();
+    record.PixelStep = dialog.SpinBoxPixelStep->value();
+}
