@@ -1,6 +1,7 @@
 #include "OrnakImportLib.h"
 
 #include "RegionalFormat.h"
+#include "TextTrim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +12,6 @@ namespace {
 char16_t foldAscii(char16_t c)
 {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-// Removes every code unit at or below the blank from both ends.
-QString trimControlAndBlank(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 bool hasEnd(TDateTime value)
@@ -128,9 +117,9 @@ QString TOrnakEintrag::EndeAsString() const
 
 QString TOrnakEintrag::GetModellBezOnly() const
 {
-    const QString trimmed = trimControlAndBlank(fModellbezeichnung);
+    const QString trimmed = TrimBlanksAndControls(fModellbezeichnung);
     const qsizetype slash = trimmed.indexOf(u'/');
-    return slash < 0 ? trimmed : trimControlAndBlank(trimmed.left(slash));
+    return slash < 0 ? trimmed : TrimBlanksAndControls(trimmed.left(slash));
 }
 
 TOrnakEintrag& TListOfEintraege::Items(int index) const

@@ -5,6 +5,7 @@
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "SftpClient.h"
+#include "TextTrim.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -110,8 +111,8 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     d->fAktDir = FtpDir;
     d->fUseFTPS = UseFTPS;
     d->fPresenter = std::move(presenter);
-    const RemoteLogin login{RemotePath::trimmedOfBlanks(HostName), portOrDefault(Port, UseFTPS ? 21 : 22),
-                            RemotePath::trimmedOfBlanks(UserName), RemotePath::trimmedOfBlanks(Password)};
+    const RemoteLogin login{TrimBlanksAndControls(HostName), portOrDefault(Port, UseFTPS ? 21 : 22),
+                            TrimBlanksAndControls(UserName), TrimBlanksAndControls(Password)};
     try {
         if (UseFTPS) {
             d->fClient = std::make_unique<FtpsClient>(login);
@@ -170,7 +171,7 @@ void TFtpManager::OpenDir(const QString& DirName)
         const QString directory = client.subDirectory(d->AktDir(), DirName);
         const std::vector<RemoteEntry> entries = client.list(directory);
         d->fAktDir = directory;
-        d->fillLists(RemotePath::trimmedOfBlanks(directory), entries);
+        d->fillLists(TrimBlanksAndControls(directory), entries);
     } catch (const TFtpError&) {
         throw;
     } catch (const std::exception& e) {

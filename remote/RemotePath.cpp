@@ -35,17 +35,6 @@ QString parent(const QString& path)
     return resolve(path, QStringLiteral(".."));
 }
 
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString lastPart(const QString& text)
 {
     return text.section(u'/', -1);

@@ -11,8 +11,6 @@ QString withTrailingSeparator(const QString& dir);
 QString resolve(const QString& dir, const QString& name);
 // The parent of an absolute normalised path; the root is its own parent.
 QString parent(const QString& path);
-// Without leading and trailing characters up to the blank (controls, U+0020).
-QString trimmedOfBlanks(const QString& text);
 // The last part after "/" ("" when text ends with "/").
 QString lastPart(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "OrnakImportLib.h"
+#include "TextTrim.h"
 #include "QtPrinters.h"
 #include "RegionalFormat.h"
 
@@ -33,6 +34,14 @@ class EntryTest : public ::testing::Test
 protected:
     void SetUp() override { TRegionalFormat::setCurrent(TRegionalFormat::german()); }
 };
+
+TEST(TextTrim, OnlyBlanksAndControlsAreTrimmedFromBothEnds)
+{
+    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral("\t host \x01\r\n")), u"host");
+    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral(" a b ")), u"a b");
+    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral("\u00a0x\u00a0")), u"\u00a0x\u00a0");
+    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral(" \t ")), u"");
+}
 
 TEST(TextOrder, OnlyAsciiLettersAreFolded)
 {

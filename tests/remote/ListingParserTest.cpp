@@ -150,9 +150,6 @@ TEST(RemotePath, ResolveAndParts)
     EXPECT_EQ(RemotePath::withTrailingSeparator(u""_qs), u"/");
     EXPECT_EQ(RemotePath::withTrailingSeparator(u"a\\"_qs), u"a\\");
     EXPECT_EQ(RemotePath::withTrailingSeparator(u"/a"_qs), u"/a/");
-    EXPECT_EQ(RemotePath::trimmedOfBlanks(QStringLiteral("\t host \x01")), u"host");
-    EXPECT_EQ(RemotePath::trimmedOfBlanks(QStringLiteral(" a b ")), u"a b");
-    EXPECT_EQ(RemotePath::trimmedOfBlanks(QStringLiteral("\u00a0x")), u"\u00a0x");
 }
 
 TEST(ListOfFtpDirData, MakeCopyFromAppendsCopiesAfterExistingEntries)
