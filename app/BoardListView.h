@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+#include <deque>
+#include <vector>
+
+// One named text of a board row: where it sits in the row and how it is drawn.
+struct TBoardTextObject
+{
+    QString name;
+    int offset = 0;
+    int width = -1;   // -1: up to the right edge of the row
+    int fontSize = 0; // pixels; 0: the widget's default font
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor color;   // invalid: the palette's text colour
+    int height = 0; // 0: the row height
+};
+
+// A read-only list whose rows are painted from named text objects. It takes no
+// input; the program scrolls it. Rows live in a deque so that moving the top
+// row to the bottom costs the same whatever the number of rows.
+class TBoardListView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TBoardListView(QWidget* parent = nullptr);
+
+    void setTextObjects(std::vector<TBoardTextObject> objects);
+    const std::vector<TBoardTextObject>& textObjects() const { return fObjects; }
+
+    int rowHeight() const { return fRowHeight; }
+    void setRowHeight(int height);
+
+    // Between BeginUpdate and EndUpdate nothing is repainted or re-measured.
+    void BeginUpdate();
+    void EndUpdate();
+
+    int RowCount() const { return static_cast<int>(fRows.size()); }
+    // Appends an empty row and returns its index.
+    int AddRow();
+    void DeleteRow(int row);
+    void Clear();
+    // The top row becomes the last one, with its tag and texts.
+    void MoveFirstRowToEnd();
+
+    int Tag(int row) const;
+    void setTag(int row, int tag);
+    // Nothing happens when the row has no text object of that name.
+    void SetItemText(int row, const QString& objectName, const QString& text);
+    // Empty when the row has no text object of that name.
+    QString GetItemText(int row, const QString& objectName) const;
+
+    // Vertical scroll position in pixels, always within 0 .. maxScrollPosition().
+    int scrollPosition() const;
+    void setScrollPosition(int position);
+    int maxScrollPosition() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Row
+    {
+        int tag = 0;
+        std::vector<QString> texts; // one per text object
+    };
+
+    int objectIndex(const QString& name) const;
+    const Row& rowAt(int row) const;
+    Row& rowAt(int row);
+    void refresh();
+    void paintRow(QPainter& painter, const Row& row, int top) const;
+
+    std::vector<TBoardTextObject> fObjects;
+    std::deque<Row> fRows;
+    int fRowHeight = 44;
+    int fUpdateLevel = 0;
+};

@@ -1,0 +1,143 @@
+#include "BoardListView.h"
+#include "OrnakImportLib.h"
+#include "RegionalFormat.h"
+#include "TavorenMain.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Repaints once at the end, also when filling the list raises an error.
+class BulkUpdate
+{
+public:
+    explicit BulkUpdate(TBoardListView* list) : fList(list) { fList->BeginUpdate(); }
+    ~BulkUpdate() { fList->EndUpdate(); }
+    BulkUpdate(const BulkUpdate&) = delete;
+    BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+private:
+    TBoardListView* fList;
+};
+
+QString oneLine(QString text)
+{
+    text.remove(u'\r');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// The scroll position at which the top row has left the view (row height minus two).
+constexpr int kRotateAfter = TTavorenDlg::kRowHeight - 2;
+
+} // namespace
+
+QString TTavorenDlg::ZeitAsString(double time)
+{
+    double wholeDays = 0;
+    if (std::modf(time, &wholeDays) <= 0)
+        return {};
+    return DateTimeUtil::formatHourMinute(time, TRegionalFormat::current());
+}
+
+void TTavorenDlg::FillListViews()
+{
+    // Destroyed in reverse: lvFlugleiter ends its update first, then lvEintraege.
+    BulkUpdate pilotenUpdate(lvEintraege);
+    BulkUpdate flugleiterUpdate(lvFlugleiter);
+
+    lvFlugleiter->Clear();
+    for (int i = 0; i < aktuelleFlugleiter->Count(); ++i) {
+        const TOrnakEintrag& entry = aktuelleFlugleiter->Items(i);
+        const int row = lvFlugleiter->AddRow();
+        lvFlugleiter->setTag(row, i);
+        SetItemText(lvFlugleiter, row, QStringLiteral("Nr"), QString::number(i + 1));
+        SetItemText(lvFlugleiter, row, QStringLiteral("Flugleiter"), entry.Pilot);
+        SetItemText(lvFlugleiter, row, QStringLiteral("Bemerkung"), oneLine(entry.Notizen));
+        SetItemText(lvFlugleiter, row, QStringLiteral("Start"), ZeitAsString(entry.Start));
+        SetItemText(lvFlugleiter, row, QStringLiteral("Strich"), QStringLiteral("-"));
+        SetItemText(lvFlugleiter, row, QStringLiteral("Ende"), ZeitAsString(entry.Ende));
+    }
+
+    lvEintraege->Clear();
+    for (int i = 0; i < aktuelleEintraege->Count(); ++i) {
+        const TOrnakEintrag& entry = aktuelleEintraege->Items(i);
+        const int row = lvEintraege->AddRow();
+        lvEintraege->setTag(row, i);
+        SetItemText(lvEintraege, row, QStringLiteral("Nr"), QString::number(i + 1));
+        SetItemText(lvEintraege, row, QStringLiteral("Pilot"), entry.Pilot);
+        SetItemText(lvEintraege, row, QStringLiteral("Modell"), entry.Modellbezeichnung());
+        SetItemText(lvEintraege, row, QStringLiteral("Start"), ZeitAsString(entry.Start));
+        SetItemText(lvEintraege, row, QStringLiteral("Strich"), QStringLiteral("-"));
+        SetItemText(lvEintraege, row, QStringLiteral("Ende"), ZeitAsString(entry.Ende));
+    }
+}
+
+void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
+{
+    const bool isPiloten = listView == lvEintraege;
+    if (isPiloten)
+        Scrolltimer->stop();
+    QTimer* ownTimer = isPiloten ? Scrolltimer : ScrolltimerFlugleiter;
+    // The timer is re-decided whatever happens while the row is looked up.
+    struct ReDecide
+    {
+        TTavorenDlg* dlg;
+        QTimer* timer;
+        TBoardListView* list;
+        ~ReDecide() { dlg->setScrollTimer(timer, list); }
+    } reDecide{this, ownTimer, listView};
+
+    BulkUpdate update(listView);
+    const TListOfEintraege& entries = isPiloten ? *aktuelleEintraege : *aktuelleFlugleiter;
+    for (int row = 0; row < listView->RowCount(); ++row) {
+        if (listView->Tag(row) == index) {
+            SetItemText(listView, row, QStringLiteral("Ende"), ZeitAsString(entries.Items(index).Ende));
+            break;
+        }
+    }
+}
+
+bool TTavorenDlg::NeedsScrolling(const TBoardListView* listView) const
+{
+    return static_cast<double>(listView->RowCount()) * kRowHeight > static_cast<double>(listView->height());
+}
+
+void TTavorenDlg::setScrollTimer(QTimer* timer, const TBoardListView* listView)
+{
+    if (!NeedsScrolling(listView))
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+void TTavorenDlg::UpdateListLayout()
+{
+    AlignListHeights();
+    setScrollTimer(Scrolltimer, lvEintraege);
+    setScrollTimer(ScrolltimerFlugleiter, lvFlugleiter);
+}
+
+void TTavorenDlg::DoScrolltimer()
+{
+    scrollTick(lvEintraege, fYPosEintraege);
+}
+
+void TTavorenDlg::ScrolltimerFlugleiterTimer()
+{
+    scrollTick(lvFlugleiter, fYPosFlugleiter);
+}
+
+void TTavorenDlg::scrollTick(TBoardListView* listView, int& offset)
+{
+    // Kept within the scroll range so that a list that cannot rotate never overflows the counter.
+    offset = std::min(offset, listView->maxScrollPosition()) + fPixelStep;
+    listView->setScrollPosition(offset);
+    if (listView->scrollPosition() > kRotateAfter) {
+        listView->MoveFirstRowToEnd();
+        offset = 0;
+        listView->setScrollPosition(0);
+    }
+}

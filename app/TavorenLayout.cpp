@@ -1,0 +1,396 @@
+#include "BoardImages.h"
+#include "BoardListView.h"
+#include "BoardSplitter.h"
+#include "ClickableFrame.h"
+#include "TavorenMain.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kMoccasin(0xFF, 0xE4, 0xB5);
+const QColor kRoyalBlue(0x41, 0x69, 0xE1);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentre = Qt::AlignCenter;
+
+// Columns shared by every list: number and times.
+std::vector<TBoardTextObject> timeColumns(int fontSize, const QColor& colour)
+{
+    return {{QStringLiteral("Nr"), 0, 20, fontSize, false, kLeft, colour},
+            {QStringLiteral("Start"), 20, 50, fontSize, false, kCentre, colour},
+            {QStringLiteral("Strich"), 70, 10, fontSize, false, kCentre, colour},
+            {QStringLiteral("Ende"), 80, 50, fontSize, false, kCentre, colour}};
+}
+
+std::vector<TBoardTextObject> flugleiterColumns()
+{
+    auto columns = timeColumns(16, QColor());
+    columns.push_back({QStringLiteral("Flugleiter"), 140, 450, 20, true, kLeft, kRed});
+    columns.push_back({QStringLiteral("Bemerkung"), 600, -1, 20, true, kLeft, QColor()});
+    return columns;
+}
+
+std::vector<TBoardTextObject> pilotenColumns()
+{
+    auto columns = timeColumns(16, QColor());
+    columns.push_back({QStringLiteral("Pilot"), 140, 450, 20, true, kLeft, QColor(), 44});
+    columns.push_back({QStringLiteral("Modell"), 600, 450, 16, false, kLeft, QColor()});
+    return columns;
+}
+
+std::vector<TBoardTextObject> flugleiterHeaderColumns()
+{
+    auto columns = timeColumns(0, kRoyalBlue);
+    columns.push_back({QStringLiteral("Flugleiter"), 140, 450, 0, false, kLeft, kRed});
+    columns.push_back({QStringLiteral("Bemerkung"), 600, 450, 0, false, kLeft, kRoyalBlue});
+    return columns;
+}
+
+std::vector<TBoardTextObject> pilotenHeaderColumns()
+{
+    auto columns = timeColumns(0, kRoyalBlue);
+    columns.push_back({QStringLiteral("Pilot"), 140, 450, 0, false, kLeft, kRoyalBlue});
+    columns.push_back({QStringLiteral("Modell"), 600, 450, 0, false, kLeft, kRoyalBlue});
+    return columns;
+}
+
+void fill(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QLabel* boldCentredLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QToolButton* imageButton(const QPixmap& pixmap, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(pixmap));
+    button->setIconSize(QSize(32, 32));
+    button->setFixedSize(34, 34);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+TBoardListView* headerList(std::vector<TBoardTextObject> columns, QWidget* parent)
+{
+    auto* list = new TBoardListView(parent);
+    list->setTextObjects(std::move(columns));
+    list->setRowHeight(30);
+    list->setFixedHeight(30);
+    return list;
+}
+
+// Gives a list its margins inside a host widget; returns the host's layout.
+QVBoxLayout* hostWithMargins(QWidget* host, QWidget* content, const QMargins& margins)
+{
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return layout;
+}
+
+QString licenseText()
+{
+    return QStringLiteral(
+        "FTP Tavoren – Anzeigetafel für das elektronische Flugbuch\n\n"
+        "Herausgeber:\n"
+        "Vesmar Software\n"
+        "Musterstraße 1\n"
+        "12345 Musterstadt\n"
+        "Deutschland\n\n"
+        "Kontakt:\n"
+        "E-Mail: info@vesmar.example\n"
+        "Web: https://www.vesmar.example\n\n"
+        "Nutzungsbedingungen:\n"
+        "Die Anzeigetafel darf von Modellflugvereinen zur Anzeige ihres eigenen elektronischen "
+        "Flugbuchs kostenlos verwendet werden. Die angezeigten Daten stammen vom Server des Vereins; "
+        "für ihre Richtigkeit und Vollständigkeit übernimmt der Herausgeber keine Gewähr. "
+        "Die Software wird ohne Gewährleistung bereitgestellt, soweit gesetzlich zulässig. "
+        "Die Zugangsdaten zum Server werden verschlüsselt auf diesem Gerät gespeichert und an "
+        "niemanden sonst übermittelt.");
+}
+
+} // namespace
+
+void TTavorenDlg::buildLayout()
+{
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    TabControl = new QTabWidget(this);
+    TabControl->setDocumentMode(true);
+    tabDaten = buildDatenPage();
+    tabInfo = buildInfoPage();
+    TabControl->addTab(tabDaten, QStringLiteral("Daten"));
+    TabControl->addTab(tabInfo, QStringLiteral("Info"));
+    windowLayout->addWidget(TabControl);
+    buildMenu();
+    buildTimers();
+}
+
+QWidget* TTavorenDlg::buildDatenPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleBar());
+    layout->addWidget(buildButtonPanel());
+
+    ListViewHeaderFlugleiter = headerList(flugleiterHeaderColumns(), nullptr);
+    auto* headerFlugleiterHost = new QWidget(page);
+    hostWithMargins(headerFlugleiterHost, ListViewHeaderFlugleiter, QMargins(3, 3, 3, 0));
+    layout->addWidget(headerFlugleiterHost);
+
+    Splitter1 = new TBoardSplitter(page);
+    Splitter1->onHandleReleased = [this] {
+        guarded([this] { Splitter1MouseUp(); });
+    };
+
+    pFlugleiter = new QWidget;
+    pFlugleiter->setMinimumHeight(90);
+    lvFlugleiter = new TBoardListView;
+    lvFlugleiter->setTextObjects(flugleiterColumns());
+    fFlugleiterMargins = hostWithMargins(pFlugleiter, lvFlugleiter, QMargins(3, 0, 3, 3));
+
+    auto* lower = new QWidget;
+    lower->setMinimumHeight(90);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    ListViewHeaderPiloten = headerList(pilotenHeaderColumns(), nullptr);
+    auto* headerPilotenHost = new QWidget(lower);
+    hostWithMargins(headerPilotenHost, ListViewHeaderPiloten, QMargins(3, 3, 3, 0));
+    lowerLayout->addWidget(headerPilotenHost);
+    pEintraege = new QWidget(lower);
+    lvEintraege = new TBoardListView;
+    lvEintraege->setTextObjects(pilotenColumns());
+    fEintraegeMargins = hostWithMargins(pEintraege, lvEintraege, QMargins(3, 0, 3, 3));
+    lowerLayout->addWidget(pEintraege, 1);
+
+    Splitter1->addWidget(pFlugleiter);
+    Splitter1->addWidget(lower);
+    // Extra height goes to the pilots; the flight-director panel keeps its size.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    layout->addWidget(Splitter1, 1);
+
+    // Any change of a list's room re-aligns it to whole rows.
+    pFlugleiter->installEventFilter(this);
+    pEintraege->installEventFilter(this);
+    return page;
+}
+
+QWidget* TTavorenDlg::buildTitleBar()
+{
+    rectUeb1 = new QFrame;
+    rectUeb1->setFixedHeight(33);
+    fill(rectUeb1, kMoccasin);
+    auto* layout = new QHBoxLayout(rectUeb1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Label1 = boldCentredLabel(QStringLiteral("FTP Tavoren"), rectUeb1);
+    layout->addWidget(Label1);
+    VesmarLogo = new QLabel(rectUeb1);
+    VesmarLogo->setPixmap(BoardImages::withOpacity(BoardImages::publisherLogo(), 0.4));
+    VesmarLogo->setGeometry(5, 0, 65, 33);
+    VesmarLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return rectUeb1;
+}
+
+QWidget* TTavorenDlg::buildButtonPanel()
+{
+    Panel1 = new QWidget;
+    Panel1->setFixedHeight(40);
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    imageStart = imageButton(BoardImages::playSymbol(), Panel1);
+    imageStart->setToolTip(QStringLiteral("Abruf starten"));
+    connect(imageStart, &QToolButton::clicked, this, [this] { guarded([this] { btStartClick(); }); });
+    imageStop = imageButton(BoardImages::stopSymbol(), Panel1);
+    imageStop->setToolTip(QStringLiteral("Abruf anhalten"));
+    connect(imageStop, &QToolButton::clicked, this, [this] { guarded([this] { imageStopClick(); }); });
+
+    lbInfo = new QLabel(QStringLiteral("Countdown:"), Panel1);
+    lbInfo->setFixedWidth(239);
+    lbKeinVerz = new QLabel(QStringLiteral("aktuell keine Daten auf dem Server"), Panel1);
+    lbKeinVerz->setWordWrap(false);
+
+    btMenu = new QToolButton(Panel1);
+    btMenu->setFixedSize(48, 48);
+    btMenu->setText(QStringLiteral("☰"));
+    btMenu->setToolTip(QStringLiteral("Menü"));
+    btMenu->setAutoRaise(true);
+    btMenu->setFocusPolicy(Qt::NoFocus);
+    connect(btMenu, &QToolButton::clicked, this, [this] { guarded([this] { btMenuClick(); }); });
+
+    layout->addSpacing(10);
+    layout->addWidget(imageStart);
+    layout->addSpacing(20 + 3);
+    layout->addWidget(imageStop);
+    layout->addSpacing(3 + 10);
+    layout->addWidget(lbInfo);
+    layout->addSpacing(5);
+    layout->addWidget(lbKeinVerz, 1);
+    layout->addWidget(btMenu);
+    layout->addSpacing(10);
+    return Panel1;
+}
+
+QWidget* TTavorenDlg::buildInfoPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Rectangle8 = new TClickableFrame(page);
+    Rectangle8->setFixedHeight(33);
+    fill(Rectangle8, kMoccasin);
+    Rectangle8->onClick = [this] {
+        guarded([this] { Rectangle8Click(); });
+    };
+    auto* titleLayout = new QHBoxLayout(Rectangle8);
+    titleLayout->setContentsMargins(5, 0, 0, 0);
+    btZurueck = new QToolButton(Rectangle8);
+    btZurueck->setArrowType(Qt::LeftArrow);
+    btZurueck->setAutoRaise(true);
+    btZurueck->setFixedSize(48, 33);
+    btZurueck->setToolTip(QStringLiteral("zurück zur Übersicht"));
+    // The click belongs to the bar behind it.
+    btZurueck->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleLayout->addWidget(btZurueck);
+    Label21 = boldCentredLabel(QStringLiteral("FTP Tavoren Lizenzinformationen"), Rectangle8);
+    titleLayout->addWidget(Label21, 1);
+    layout->addWidget(Rectangle8);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(3, 3, 3, 3);
+    body->setSpacing(6);
+    imageVesmar = new QLabel(page);
+    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(96, Qt::SmoothTransformation));
+    imageVesmar->setFixedHeight(96);
+    imageVesmar->setAlignment(Qt::AlignCenter);
+    imageVesmar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    body->addWidget(imageVesmar);
+
+    lbAppVersion = new QLabel(QStringLiteral("App-Version:"), page);
+    lbAppVersion->setFixedHeight(23);
+    lbAppVersion->setAlignment(Qt::AlignCenter);
+    lbAppVersion->setWordWrap(false);
+    lbAppVersion->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    body->addWidget(lbAppVersion);
+
+    memLizenzInfo = new QPlainTextEdit(page);
+    memLizenzInfo->setReadOnly(true);
+    memLizenzInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memLizenzInfo->setPlainText(licenseText());
+    QFont memoFont = memLizenzInfo->font();
+    memoFont.setPixelSize(11);
+    memLizenzInfo->setFont(memoFont);
+    body->addWidget(memLizenzInfo, 1);
+    layout->addLayout(body, 1);
+
+    btLinkDatenschutz = new QPushButton(QStringLiteral("Datenschutzerklärung"), page);
+    btLinkDatenschutz->setProperty("styleName", QStringLiteral("ButtonGelb"));
+    btLinkDatenschutz->setFixedHeight(25);
+    btLinkDatenschutz->setStyleSheet(QStringLiteral("background-color: #FFFFE0;"));
+    connect(btLinkDatenschutz, &QPushButton::clicked, this,
+            [this] { guarded([this] { btLinkDatenschutzClick(); }); });
+    auto* buttonRow = new QVBoxLayout;
+    buttonRow->setContentsMargins(5, 5, 5, 5);
+    buttonRow->addWidget(btLinkDatenschutz);
+    layout->addLayout(buttonRow);
+    return page;
+}
+
+void TTavorenDlg::buildMenu()
+{
+    lbMenu = new QListWidget(this);
+    lbMenu->setGeometry(8, 70, 200, 179);
+    lbMenu->setFocusPolicy(Qt::NoFocus);
+    lbMenu->setFrameShape(QFrame::NoFrame);
+    lbMenu->setSelectionMode(QAbstractItemView::NoSelection);
+    lbMenu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto addRow = [this](const QString& text, bool bold) {
+        auto* item = new QListWidgetItem(text, lbMenu);
+        QFont font = lbMenu->font();
+        font.setBold(bold);
+        item->setFont(font);
+        item->setForeground(kBlue);
+        item->setSizeHint(QSize(200, 50));
+        return item;
+    };
+    lbItemEinstellung = addRow(QStringLiteral("Einstellungen"), true);
+    lbItemInfo = addRow(QStringLiteral("Info"), true);
+    lbItemClose = addRow(QStringLiteral("Beenden"), false);
+    connect(lbMenu, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        guarded([this, item] {
+            if (item == lbItemEinstellung)
+                lbItemEinstellungClick();
+            else if (item == lbItemInfo)
+                lbItemInfoClick();
+            else if (item == lbItemClose)
+                lbItemCloseClick();
+        });
+    });
+    lbMenu->raise();
+}
+
+void TTavorenDlg::buildTimers()
+{
+    auto makeTimer = [this](int interval, void (TTavorenDlg::*handler)()) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        return timer;
+    };
+    DownloadTimer = makeTimer(2 * 60 * 1000, &TTavorenDlg::DoDownloadTimer);
+    CountDown = makeTimer(1000, &TTavorenDlg::CountDownTimer);
+    Scrolltimer = makeTimer(100, &TTavorenDlg::DoScrolltimer);
+    ScrolltimerFlugleiter = makeTimer(100, &TTavorenDlg::ScrolltimerFlugleiterTimer);
+}
+
+void TTavorenDlg::buildHeaderRows()
+{
+    auto fillHeader = [this](TBoardListView* list, const QString& nameColumn, const QString& name,
+                             const QString& extraColumn, const QString& extra) {
+        const int row = list->AddRow();
+        SetItemText(list, row, QStringLiteral("Nr"), QStringLiteral("Nr"));
+        SetItemText(list, row, nameColumn, name);
+        SetItemText(list, row, extraColumn, extra);
+        SetItemText(list, row, QStringLiteral("Start"), QStringLiteral("Start"));
+        SetItemText(list, row, QStringLiteral("Strich"), QStringLiteral("-"));
+        SetItemText(list, row, QStringLiteral("Ende"), QStringLiteral("Ende"));
+    };
+    fillHeader(ListViewHeaderFlugleiter, QStringLiteral("Flugleiter"), QStringLiteral("Flugleiter"),
+               QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung"));
+    fillHeader(ListViewHeaderPiloten, QStringLiteral("Pilot"), QStringLiteral("Pilot"),
+               QStringLiteral("Modell"), QStringLiteral("Modell"));
+}

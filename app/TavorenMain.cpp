@@ -1,0 +1,190 @@
+#include "TavorenMain.h"
+
+#include "BoardListView.h"
+#include "BoardSplitter.h"
+#include "EinstellungenDB.h"
+#include "FtpLib.h"
+#include "OrnakImportLib.h"
+#include "Vesmar_Funktionen.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+TTavorenDlg::TTavorenDlg(TTavorenSeams seams, QWidget* parent) : QWidget(parent), fSeams(std::move(seams))
+{
+    resize(1033, 600);
+    buildLayout();
+    FormCreate();
+}
+
+TTavorenDlg::~TTavorenDlg()
+{
+    FormDestroy();
+}
+
+void TTavorenDlg::FormCreate()
+{
+    setWindowTitle(QStringLiteral("FTP Tavoren ") + GetAppVersion());
+    TabControl->tabBar()->hide();
+    TabControl->setCurrentWidget(tabDaten);
+    ShowMenu(false);
+    lbKeinVerz->hide();
+
+    fFtpErrorList = std::make_unique<QStringList>();
+    aktuelleEintraege = std::make_unique<TListOfEintraege>();
+    aktuelleFlugleiter = std::make_unique<TListOfEintraege>();
+    newFileList = std::make_unique<QStringList>();
+    oldFileList = std::make_unique<QStringList>();
+    fImporter = std::make_unique<TOrnakImporter>();
+    fdbEinst = std::make_unique<TViewerDBManager>();
+    ftp.reset();
+
+    filePath = GetWorkPath();
+    guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
+    ApplyIntervals();
+    fLastRead = now();
+    setPanelHeight(FtpData.pFlugleiterHeight);
+    lvFlugleiter->setRowHeight(kRowHeight);
+    lvEintraege->setRowHeight(kRowHeight);
+    buildHeaderRows();
+    // The lists' scroll bars are switched off in TBoardListView; they scroll under program control.
+    AlignListHeights();
+
+    if (FtpData.HatFtpDaten())
+        guarded([this] { btStartClick(); });
+}
+
+void TTavorenDlg::FormDestroy()
+{
+    fFtpErrorList.reset();
+    aktuelleEintraege.reset();
+    aktuelleFlugleiter.reset();
+    newFileList.reset();
+    oldFileList.reset();
+    fImporter.reset();
+    ftp.reset();
+    fdbEinst.reset();
+}
+
+void TTavorenDlg::SetItemText(TBoardListView* list, int item, const QString& objectName, const QString& text)
+{
+    list->SetItemText(item, objectName, text);
+}
+
+QString TTavorenDlg::GetItemText(TBoardListView* list, int item, const QString& objectName) const
+{
+    return list->GetItemText(item, objectName);
+}
+
+void TTavorenDlg::ShowMenu(bool visible)
+{
+    lbMenu->setVisible(visible);
+    if (visible)
+        lbMenu->raise();
+    // Full opacity needs no effect, and an idle effect would cost a pixmap per repaint.
+    if (visible) {
+        auto* effect = new QGraphicsOpacityEffect(TabControl);
+        effect->setOpacity(0.2);
+        TabControl->setGraphicsEffect(effect); // replaces (and deletes) any earlier one
+    } else {
+        TabControl->setGraphicsEffect(nullptr);
+    }
+}
+
+bool TTavorenDlg::isMenuVisible() const
+{
+    return lbMenu->isVisibleTo(this);
+}
+
+void TTavorenDlg::ApplyIntervals()
+{
+    DownloadTimer->setInterval(FtpData.FtpIntervall * 1000 * 60);
+    Scrolltimer->setInterval(FtpData.ScrollIntervall);
+    fPixelStep = FtpData.PixelStep;
+}
+
+void TTavorenDlg::AlignListHeights()
+{
+    // Widget heights are whole pixels, so the remainder is exact; a float quotient
+    // would round some remainders up and leave the list one pixel short of its rows.
+    auto align = [](TBoardListView* list, QVBoxLayout* margins) {
+        QMargins m = margins->contentsMargins();
+        const int room = m.bottom() + list->height();
+        m.setBottom(room % kRowHeight);
+        if (m != margins->contentsMargins()) {
+            margins->setContentsMargins(m);
+            margins->activate(); // the new height counts at once, e.g. for NeedsScrolling
+        }
+    };
+    align(lvFlugleiter, fFlugleiterMargins);
+    align(lvEintraege, fEintraegeMargins);
+}
+
+void TTavorenDlg::setPanelHeight(float height)
+{
+    const int panel = static_cast<int>(std::lround(height));
+    pFlugleiter->resize(pFlugleiter->width(), panel);
+    const int total = Splitter1->height();
+    Splitter1->setSizes({panel, std::max(1, total - panel - Splitter1->handleWidth())});
+}
+
+void TTavorenDlg::HandleException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        showMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showMessage(QStringLiteral("Unbekannter Fehler"));
+    }
+}
+
+void TTavorenDlg::guarded(const std::function<void()>& body)
+{
+    // Qt lets no exception cross its event loop: every handler ends here.
+    try {
+        body();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+void TTavorenDlg::showMessage(const QString& text)
+{
+    if (fSeams.showMessage)
+        fSeams.showMessage(text);
+    else
+        QMessageBox::information(this, QStringLiteral("FTP Tavoren"), text);
+}
+
+void TTavorenDlg::keepAlive() const
+{
+    if (fSeams.keepAlive)
+        fSeams.keepAlive();
+}
+
+QDateTime TTavorenDlg::now() const
+{
+    return fSeams.now ? fSeams.now() : QDateTime::currentDateTime();
+}
+
+void TTavorenDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    guarded([this] { UpdateListLayout(); });
+}
+
+bool TTavorenDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == pFlugleiter || watched == pEintraege))
+        guarded([this] { UpdateListLayout(); });
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,106 @@
+#include "EinstellungenDB.h"
+#include "FtpLib.h"
+#include "TavorenMain.h"
+#include "Vesmar_Funktionen.h"
+#include "ViewerEinstellungFrm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+const QString TTavorenDlg::kPrivacyUrl = QStringLiteral("https://www.vesmar.example/datenschutz-flugbuch");
+
+void TTavorenDlg::btMenuClick()
+{
+    ShowMenu(!isMenuVisible());
+}
+
+void TTavorenDlg::lbItemEinstellungClick()
+{
+    ShowMenu(false);
+    mnuEinstellungClick();
+}
+
+void TTavorenDlg::lbItemInfoClick()
+{
+    ShowMenu(false);
+    lbAppVersion->setText(QStringLiteral("Viewer-") + GetAppVersion());
+    TabControl->setCurrentWidget(tabInfo);
+}
+
+void TTavorenDlg::lbItemCloseClick()
+{
+    ShowMenu(false);
+    close();
+}
+
+void TTavorenDlg::Rectangle8Click()
+{
+    TabControl->setCurrentWidget(tabDaten);
+}
+
+void TTavorenDlg::btLinkDatenschutzClick()
+{
+    OpenURL(kPrivacyUrl, false, fSeams.openUrl, fSeams.showMessage);
+}
+
+void TTavorenDlg::mnuEinstellungClick()
+{
+    StopTimers();
+    auto* dialog = new TViewerEinstellungenDlg(nullptr);
+    dialog->FtpData = FtpData;
+    dialog->dbEinst = fdbEinst.get();
+    dialog->setAllowFTPS(true);
+    dialog->Init();
+    // The window may be gone by the time a dialog without owner closes.
+    QPointer<TTavorenDlg> self(this);
+    dialog->ShowModal([self, dialog](int modalResult) {
+        if (self)
+            self->guarded([&] { self->applyDialogResult(modalResult, *dialog); });
+    });
+}
+
+void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenDlg& dialog)
+{
+    QString saveError;
+    if (modalResult == TViewerEinstellungenDlg::mrOk) {
+        // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
+        FtpData.FtpUrl = dialog.edFtpServer->text();
+        FtpData.FtpBenutzername = dialog.edFtpBenutzer->text();
+        FtpData.FtpPasswort = dialog.edFtpPasswort->text();
+        FtpData.FtpPort = dialog.edFtpPort->text();
+        FtpData.FtpVerzeichnis = dialog.edFtpVerzeichnis->text();
+        FtpData.UseFTPS = dialog.rbFTPSMode->isChecked();
+        FtpData.FtpIntervall = dialog.SpinBoxFtpIntervall->value();
+        FtpData.ScrollIntervall = dialog.SpinBoxScrollIntervall->value();
+        FtpData.PixelStep = dialog.SpinBoxPixelStep->value();
+        try {
+            fdbEinst->SaveEinstellungen(FtpData);
+        } catch (const TEinstellungenError& e) {
+            // The values stay in force for this run; the rest of the hand-off still happens.
+            saveError = QString::fromUtf8(e.what());
+        }
+    }
+    ftp.reset(); // the next fetch connects with the settings now in force
+    ApplyIntervals();
+    if (!imageStart->isEnabled())
+        StartTimers();
+    if (!saveError.isEmpty())
+        showMessage(saveError);
+}
+
+void TTavorenDlg::Splitter1MouseUp()
+{
+    const float height = static_cast<float>(pFlugleiter->height());
+    FtpData.pFlugleiterHeight = height;
+    try {
+        fdbEinst->SavePanelHeight(height);
+    } catch (const TEinstellungenError& e) {
+        showMessage(QString::fromUtf8(e.what()));
+    }
+    UpdateListLayout();
+}

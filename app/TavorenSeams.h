@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Vesmar_Funktionen.h"
+
+#include <QDateTime>
+#include <functional>
+
+// What the board takes from outside: the clock, the message box and the web
+// browser. Empty members mean the real ones; tests pass their own.
+struct TTavorenSeams
+{
+    std::function<QDateTime()> now;
+    TMessagePresenter showMessage;
+    TUrlOpener openUrl;
+    // Called between the blocking network calls of a fetch, so that a
+    // supervisor watching the event loop sees the board is still alive.
+    std::function<void()> keepAlive;
+};

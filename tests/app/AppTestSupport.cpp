@@ -1,0 +1,180 @@
+#include "AppTestSupport.h"
+
+#include "BoardListView.h"
+#include "EinstellungenDB.h"
+#include "RegionalFormat.h"
+#include "TestServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+LogEntry pilotEntry(const QString& name, const QString& start, const QString& ende)
+{
+    LogEntry e;
+    e.pilot = name;
+    e.start = start;
+    e.ende = ende;
+    return e;
+}
+
+QByteArray flightLogXml(const std::vector<LogEntry>& entries)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ornak>\n");
+    for (const LogEntry& e : entries) {
+        xml += QStringLiteral("  <Eintrag>\n    <PilotenName>%1</PilotenName>\n    <Start>%2</Start>\n")
+                   .arg(escaped(e.pilot), e.start);
+        if (!e.ende.isEmpty())
+            xml += QStringLiteral("    <Ende>%1</Ende>\n").arg(e.ende);
+        xml += QStringLiteral(
+                   "    <Modellbezeichnung>%1</Modellbezeichnung>\n    <Aufstiegsort>%2</Aufstiegsort>\n"
+                   "    <istFlugleiter>%3</istFlugleiter>\n")
+                   .arg(escaped(e.modell), escaped(e.ort),
+                        e.flugleiter ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!e.notizen.isEmpty())
+            xml += QStringLiteral("    <Notizen>%1</Notizen>\n").arg(escaped(e.notizen));
+        xml += QStringLiteral("  </Eintrag>\n");
+    }
+    xml += QStringLiteral("</Ornak>\n");
+    return xml.toUtf8();
+}
+
+void BoardTest::SetUp()
+{
+    ASSERT_TRUE(workDir.isValid());
+    fPreviousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workDir.path()));
+    TRegionalFormat::setCurrent(TRegionalFormat::german());
+}
+
+void BoardTest::TearDown()
+{
+    window.reset();
+    settle(); // lets dialogs and deferred deletions go
+    QDir::setCurrent(fPreviousDir);
+}
+
+TTavorenSeams BoardTest::seams()
+{
+    TTavorenSeams result;
+    result.now = [this] {
+        return clock;
+    };
+    result.showMessage = [this](const QString& text) {
+        messages.append(text);
+    };
+    result.keepAlive = [this] {
+        ++keepAliveCalls;
+    };
+    result.openUrl = [this](const QUrl& url) {
+        openedUrls.append(url);
+        return true;
+    };
+    return result;
+}
+
+void BoardTest::provision(const TFtpDataRec& settings)
+{
+    TViewerDBManager store;
+    store.SaveEinstellungen(settings);
+    store.SavePanelHeight(settings.pFlugleiterHeight);
+}
+
+TTavorenDlg& BoardTest::createWindow()
+{
+    window.reset();
+    window = std::make_unique<TTavorenDlg>(seams());
+    return *window;
+}
+
+void BoardTest::showWindow()
+{
+    window->show();
+    settle();
+}
+
+void BoardTest::settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void ServerBoardTest::SetUp()
+{
+    BoardTest::SetUp();
+    ASSERT_TRUE(serverRoot.isValid());
+}
+
+void ServerBoardTest::TearDown()
+{
+    BoardTest::TearDown();
+    server.reset();
+}
+
+void ServerBoardTest::startSftp()
+{
+    server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+    useFtps = false;
+}
+
+void ServerBoardTest::startFtps()
+{
+    server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+    useFtps = true;
+}
+
+TFtpDataRec ServerBoardTest::serverSettings() const
+{
+    TFtpDataRec settings;
+    settings.FtpUrl = QStringLiteral("127.0.0.1");
+    settings.FtpBenutzername = QStringLiteral("pilot");
+    settings.FtpPasswort = QStringLiteral("geheim");
+    settings.FtpPort = QString::number(server->port());
+    settings.FtpVerzeichnis = QStringLiteral("/");
+    settings.UseFTPS = useFtps;
+    return settings;
+}
+
+void ServerBoardTest::writeLog(const QString& fileName, const std::vector<LogEntry>& entries,
+                               const QString& day)
+{
+    writeRaw(fileName, flightLogXml(entries), day);
+}
+
+void ServerBoardTest::writeRaw(const QString& fileName, const QByteArray& content, const QString& day)
+{
+    const QDir dayDir(QDir(serverRoot.path()).filePath(day.isEmpty() ? today() : day));
+    ASSERT_TRUE(QDir().mkpath(dayDir.path()));
+    QFile file(dayDir.filePath(fileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QString ServerBoardTest::localPath(const QString& fileName) const
+{
+    return QDir(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).filePath(fileName);
+}
+
+QStringList columnTexts(const TBoardListView* list, const QString& objectName)
+{
+    QStringList texts;
+    for (int row = 0; row < list->RowCount(); ++row)
+        texts.append(list->GetItemText(row, objectName));
+    return texts;
+}
+
+bool anyTimerActive(const TTavorenDlg& window)
+{
+    return window.DownloadTimer->isActive() || window.CountDown->isActive() ||
+           window.Scrolltimer->isActive() || window.ScrolltimerFlugleiter->isActive();
+}

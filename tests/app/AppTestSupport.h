@@ -1,0 +1,85 @@
+#pragma once
+
+#include "TavorenMain.h"
+#include "TestServer.h"
+#include "ViewerConst.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class TBoardListView;
+
+// One flight-log record as the logging app writes it.
+struct LogEntry
+{
+    QString pilot;
+    QString start; // "17.05.2025 14:30"
+    QString ende;  // empty: still open
+    QString modell = QStringLiteral("Extra 300");
+    QString ort = QStringLiteral("Hauptplatz");
+    bool flugleiter = false;
+    QString notizen;
+};
+
+LogEntry pilotEntry(const QString& name, const QString& start, const QString& ende = {});
+QByteArray flightLogXml(const std::vector<LogEntry>& entries);
+
+// Every test runs in its own working folder with a clock it controls and a
+// message box that only records.
+class BoardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TTavorenSeams seams();
+    void provision(const TFtpDataRec& settings);
+    TTavorenDlg& createWindow();
+    // Shown and laid out, so that heights and scroll ranges are real.
+    void showWindow();
+    static void settle();
+
+    QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
+    QStringList messages;
+    QList<QUrl> openedUrls;
+    int keepAliveCalls = 0;
+    QTemporaryDir workDir;
+    std::unique_ptr<TTavorenDlg> window;
+
+private:
+    QString fPreviousDir;
+};
+
+// A real SFTP server whose root holds the day directories.
+class ServerBoardTest : public BoardTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void startSftp();
+    void startFtps();
+    TFtpDataRec serverSettings() const;
+    QString today() const { return clock.date().toString(QStringLiteral("dd.MM.yyyy")); }
+    void writeLog(const QString& fileName, const std::vector<LogEntry>& entries, const QString& day = {});
+    void writeRaw(const QString& fileName, const QByteArray& content, const QString& day = {});
+    QString localPath(const QString& fileName) const;
+
+    QTemporaryDir serverRoot;
+    std::unique_ptr<TestServer> server;
+    bool useFtps = false;
+};
+
+QStringList columnTexts(const TBoardListView* list, const QString& objectName);
+bool anyTimerActive(const TTavorenDlg& window);

@@ -1,0 +1,247 @@
+#include "AppTestSupport.h"
+#include "BoardListView.h"
+#include "OrnakImportLib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+LogEntry director(const QString& name, const QString& start, const QString& notes)
+{
+    LogEntry e;
+    e.pilot = name;
+    e.start = start;
+    e.flugleiter = true;
+    e.modell = QString();
+    e.notizen = notes;
+    return e;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class RetrievalCycleTest : public ServerBoardTest
+{
+protected:
+    TTavorenDlg& startBoard()
+    {
+        provision(serverSettings());
+        return createWindow();
+    }
+    void expectWaiting(const TTavorenDlg& w)
+    {
+        EXPECT_TRUE(w.DownloadTimer->isActive());
+        EXPECT_TRUE(w.CountDown->isActive());
+        EXPECT_FALSE(w.imageStart->isEnabled());
+    }
+};
+
+TEST_F(RetrievalCycleTest, StartUpFillsTheBoardFromTodaysDirectory)
+{
+    startSftp();
+    writeLog(QStringLiteral("anna.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    writeLog(QStringLiteral("leitung.xml"),
+             {director(QStringLiteral("Clara"), QStringLiteral("17.05.2025 09:00"),
+                       QStringLiteral("Platz\r\nNord"))});
+    writeLog(QStringLiteral("gestern.xml"),
+             {pilotEntry(QStringLiteral("Gestern"), QStringLiteral("16.05.2025 10:00"))},
+             QStringLiteral("16.05.2025"));
+
+    TTavorenDlg& w = startBoard();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    expectWaiting(w);
+    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
+    // Later start first; numbers follow the board order.
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Start")),
+              (QStringList{QStringLiteral("15:05"), QStringLiteral("14:30")}));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Modell")), QStringLiteral("Extra 300"));
+    ASSERT_EQ(w.lvFlugleiter->RowCount(), 1);
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Flugleiter")), QStringLiteral("Clara"));
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Bemerkung")), QStringLiteral("Platz Nord"));
+    // Imported files are deleted locally and remembered.
+    EXPECT_TRUE(filesIn(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isEmpty());
+    EXPECT_EQ(w.readFiles().size(), 2);
+    EXPECT_TRUE(w.readFiles().contains(localPath(QStringLiteral("anna.xml"))));
+}
+
+TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    TTavorenDlg& w = startBoard();
+    ASSERT_EQ(w.lvEintraege->RowCount(), 2);
+    const QStringList numbersBefore = columnTexts(w.lvEintraege, QStringLiteral("Nr"));
+
+    writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
+                                                  QStringLiteral("17.05.2025 15:10"))});
+    clock = clock.addSecs(120);
+    w.DoDownload();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Ende")),
+              (QStringList{QString(), QStringLiteral("15:10")}));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")), numbersBefore);
+    expectWaiting(w);
+}
+
+TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml.bak"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+
+    // Changed on the server after it was read: ignored for the rest of the day.
+    writeLog(QStringLiteral("a.xml.bak"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Egon"), QStringLiteral("17.05.2025 16:00"))});
+    // Its name is the start of the one already read, yet it is a different file.
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    w.DoDownload();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+    EXPECT_EQ(w.readFiles(),
+              (QStringList{localPath(QStringLiteral("a.xml.bak")), localPath(QStringLiteral("a.xml"))}));
+}
+
+TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+
+    clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 5));
+    w.CountDownTimer();
+    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
+    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+    EXPECT_EQ(w.eintraege().Count(), 0);
+    EXPECT_TRUE(w.readFiles().isEmpty());
+    EXPECT_FALSE(w.Scrolltimer->isActive());
+
+    // The same file name on the new day is fetched again.
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
+    w.DoDownload();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Dora")});
+}
+
+TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunning)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("16.05.2025 14:30"))},
+             QStringLiteral("16.05.2025"));
+    TTavorenDlg& w = startBoard();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(w.lbKeinVerz->isVisibleTo(&w));
+    expectWaiting(w);
+
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    w.DoDownload();
+    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
+    EXPECT_EQ(w.lvEintraege->RowCount(), 1);
+}
+
+TEST_F(RetrievalCycleTest, WrongPasswordShowsOneMessageAndStopsTheCycle)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TFtpDataRec settings = serverSettings();
+    settings.FtpPasswort = QStringLiteral("falsch");
+    provision(settings);
+    TTavorenDlg& w = createWindow();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.front().isEmpty());
+    EXPECT_FALSE(anyTimerActive(w));
+    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+}
+
+TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
+{
+    startSftp();
+    writeRaw(QStringLiteral("kaputt.xml"), QByteArray("<Ornak><Eintrag><PilotenName>X</Eintrag>"));
+    writeLog(QStringLiteral("gut.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    // The start-up fetch survives the error; the handler shows it and the cycle waits.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("kaputt.xml"))) << messages.front().toStdString();
+    expectWaiting(w);
+    // Whatever was imported before the broken file is on the board, not only in memory.
+    EXPECT_EQ(w.lvEintraege->RowCount(), w.eintraege().Count());
+
+    w.DoDownload();
+    EXPECT_EQ(messages.size(), 1) << "the broken file is not fetched again today";
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    // Its local copy stays for inspection.
+    EXPECT_TRUE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
+}
+
+TEST_F(RetrievalCycleTest, StopAndStartFetchesAtOnceWithoutRereadingFiles)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    w.imageStop->click();
+    EXPECT_FALSE(anyTimerActive(w));
+    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_EQ(w.lvEintraege->RowCount(), 1) << "stopping keeps the rows";
+
+    writeLog(QStringLiteral("b.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    w.imageStart->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(w.lvEintraege->RowCount(), 2);
+    expectWaiting(w);
+}
+
+TEST_F(RetrievalCycleTest, FtpsServerFillsTheBoardToo)
+{
+    startFtps();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    expectWaiting(w);
+}
+
+TEST_F(RetrievalCycleTest, FetchKeepsTheSupervisorInformedBetweenFiles)
+{
+    startSftp();
+    for (const QString& name : {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")})
+        writeLog(name, {pilotEntry(name, QStringLiteral("17.05.2025 14:30"))});
+    startBoard();
+    // One sign of life before each download and before each import: a long
+    // fetch never leaves the watchdog unfed for more than one network call.
+    EXPECT_EQ(keepAliveCalls, 6);
+}

@@ -1,0 +1,134 @@
+#include "AppTestSupport.h"
+#include "BoardListView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IncompleteCase
+{
+    const char* name;
+    QString server;
+    QString user;
+    QString password;
+};
+
+} // namespace
+
+// Without complete connection data the board starts idle and silent.
+TEST_F(BoardTest, StartsIdleWithoutCompleteConnectionData)
+{
+    const std::vector<IncompleteCase> cases = {
+        {"nothing stored", {}, {}, {}},
+        {"password of blanks", QStringLiteral("127.0.0.1"), QStringLiteral("pilot"), QStringLiteral("   ")},
+        {"no user", QStringLiteral("127.0.0.1"), QString(), QStringLiteral("geheim")},
+    };
+    for (const IncompleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFtpDataRec settings;
+        settings.FtpUrl = c.server;
+        settings.FtpBenutzername = c.user;
+        settings.FtpPasswort = c.password;
+        provision(settings);
+        TTavorenDlg& w = createWindow();
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_FALSE(anyTimerActive(w));
+        EXPECT_TRUE(w.imageStart->isEnabled());
+        EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
+        EXPECT_FALSE(w.isMenuVisible());
+        EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown:"));
+        EXPECT_EQ(w.TabControl->currentWidget(), w.tabDaten);
+        EXPECT_FALSE(w.hasFtpManager());
+        EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+        EXPECT_EQ(w.lvFlugleiter->RowCount(), 0);
+    }
+}
+
+TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
+{
+    TTavorenDlg& w = createWindow();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("FTP Tavoren Version: 1.6.0.0 "));
+    EXPECT_TRUE(QFileInfo(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isDir());
+    EXPECT_FALSE(w.TabControl->tabBar()->isVisibleTo(&w));
+    ASSERT_EQ(w.ListViewHeaderFlugleiter->RowCount(), 1);
+    ASSERT_EQ(w.ListViewHeaderPiloten->RowCount(), 1);
+    const std::vector<std::pair<QString, QString>> flugleiterHeader = {
+        {QStringLiteral("Nr"), QStringLiteral("Nr")},
+        {QStringLiteral("Flugleiter"), QStringLiteral("Flugleiter")},
+        {QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung")},
+        {QStringLiteral("Start"), QStringLiteral("Start")},
+        {QStringLiteral("Strich"), QStringLiteral("-")},
+        {QStringLiteral("Ende"), QStringLiteral("Ende")}};
+    for (const auto& [object, text] : flugleiterHeader)
+        EXPECT_EQ(w.ListViewHeaderFlugleiter->GetItemText(0, object), text) << object.toStdString();
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Pilot")), QStringLiteral("Pilot"));
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Modell")), QStringLiteral("Modell"));
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Bemerkung")), QString());
+}
+
+TEST_F(BoardTest, StartWithoutCompleteDataAsksForTheConnectionData)
+{
+    TTavorenDlg& w = createWindow();
+    w.imageStart->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Geben Sie zuerst die vollständigen FTP Daten ein!")});
+    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_FALSE(anyTimerActive(w));
+}
+
+TEST_F(BoardTest, IntervalsComeFromTheSettingsExceptTheFlightDirectorsScrollSpeed)
+{
+    TFtpDataRec settings;
+    settings.FtpIntervall = 3;
+    settings.ScrollIntervall = 40;
+    provision(settings);
+    TTavorenDlg& w = createWindow();
+    EXPECT_EQ(w.DownloadTimer->interval(), 3 * 60 * 1000);
+    EXPECT_EQ(w.Scrolltimer->interval(), 40);
+    EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
+    EXPECT_EQ(w.CountDown->interval(), 1000);
+}
+
+// The lists always show whole rows, whatever height the panel has.
+TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
+{
+    for (const int panelHeight : {220, 250, 301}) {
+        SCOPED_TRACE(panelHeight);
+        TFtpDataRec settings;
+        settings.pFlugleiterHeight = static_cast<float>(panelHeight);
+        provision(settings);
+        TTavorenDlg& w = createWindow();
+        showWindow();
+        EXPECT_EQ(w.pFlugleiter->height(), panelHeight);
+        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / 44 * 44);
+        EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+        EXPECT_GT(w.lvEintraege->height(), 0);
+    }
+}
+
+TEST_F(BoardTest, CountdownShowsTheTimeToTheNextFetch)
+{
+    struct Case
+    {
+        int secondsLater;
+        const char* text;
+    };
+    const std::vector<Case> cases = {{0, "Countdown: 00:02:00"},
+                                     {30, "Countdown: 00:01:30"},
+                                     {119, "Countdown: 00:00:01"},
+                                     {125, "Countdown: 00:00:05"}}; // overdue: time since then
+    TTavorenDlg& w = createWindow();
+    const QDateTime start = clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        clock = start.addSecs(c.secondsLater);
+        w.CountDownTimer();
+        EXPECT_EQ(w.lbInfo->text(), QString::fromUtf8(c.text));
+    }
+}
