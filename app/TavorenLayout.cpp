@@ -240,6 +240,10 @@ QWidget* TTavorenDlg::buildButtonPanel()
     lbInfo->setFixedWidth(239);
     lbKeinVerz = new QLabel(QStringLiteral("aktuell keine Daten auf dem Server"), Panel1);
     lbKeinVerz->setWordWrap(false);
+    // Hidden most of the time, yet it keeps the menu button at the right edge.
+    QSizePolicy keepWidth = lbKeinVerz->sizePolicy();
+    keepWidth.setRetainSizeWhenHidden(true);
+    lbKeinVerz->setSizePolicy(keepWidth);
 
     btMenu = new QToolButton(Panel1);
     btMenu->setFixedSize(48, 48);

@@ -120,6 +120,28 @@ TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
+{
+    // A folder where the database file belongs: the store cannot open it.
+    ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("Viewer_Einstellungen.db")));
+    TTavorenDlg& w = createWindow();
+    ASSERT_TRUE(messages.isEmpty()) << "start-up stays silent";
+    emit w.lbMenu->itemClicked(w.lbItemEinstellung);
+    TViewerEinstellungenDlg* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->edFtpServer->setText(QStringLiteral("ftp.example.org"));
+    dialog->SpinBoxFtpIntervall->setValue(7);
+    dialog->btOk->click();
+    settle();
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("konnten nicht gespeichert werden")))
+        << messages.front().toStdString();
+    EXPECT_EQ(w.ftpData().FtpUrl, QStringLiteral("ftp.example.org"));
+    EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
+    EXPECT_FALSE(w.hasFtpManager());
+}
+
 TEST_F(BoardTest, ReleasingTheSplitterStoresTheHeightForTheNextStart)
 {
     TTavorenDlg& w = createWindow();

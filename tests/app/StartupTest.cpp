@@ -73,6 +73,21 @@ TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
     EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Bemerkung")), QString());
 }
 
+TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
+{
+    TTavorenDlg& w = createWindow();
+    showWindow();
+    const auto expectPlaces = [&w] {
+        EXPECT_EQ(w.imageStart->geometry().left(), 10);
+        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10) << "menu button at the right edge";
+    };
+    ASSERT_FALSE(w.lbKeinVerz->isVisible());
+    expectPlaces();
+    w.lbKeinVerz->show();
+    settle();
+    expectPlaces();
+}
+
 TEST_F(BoardTest, StartWithoutCompleteDataAsksForTheConnectionData)
 {
     TTavorenDlg& w = createWindow();
