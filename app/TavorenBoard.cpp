@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -132,8 +133,10 @@ void TTavorenDlg::ScrolltimerFlugleiterTimer()
 
 void TTavorenDlg::scrollTick(TBoardListView* listView, int& offset)
 {
-    // Kept within the scroll range so that a list that cannot rotate never overflows the counter.
-    offset = std::min(offset, listView->maxScrollPosition()) + fPixelStep;
+    // Kept within the scroll range so that a list that cannot rotate never overflows the counter,
+    // and added in 64 bits so that no pixel step from the INI file can overflow it either.
+    const qint64 next = qint64{std::min(offset, listView->maxScrollPosition())} + fPixelStep;
+    offset = static_cast<int>(std::clamp<qint64>(next, 0, std::numeric_limits<int>::max()));
     listView->setScrollPosition(offset);
     if (listView->scrollPosition() > kRotateAfter) {
         listView->MoveFirstRowToEnd();

@@ -16,7 +16,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 TTavorenDlg::TTavorenDlg(TTavorenSeams seams, QWidget* parent) : QWidget(parent), fSeams(std::move(seams))
 {
@@ -106,8 +108,13 @@ bool TTavorenDlg::isMenuVisible() const
 
 void TTavorenDlg::ApplyIntervals()
 {
-    DownloadTimer->setInterval(FtpData.FtpIntervall * 1000 * 60);
-    Scrolltimer->setInterval(FtpData.ScrollIntervall);
+    // The INI values are taken as read: keep them within what a timer accepts
+    // instead of letting minutes times 60,000 overflow.
+    const auto timerInterval = [](qint64 milliseconds) {
+        return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
+    };
+    DownloadTimer->setInterval(timerInterval(qint64{FtpData.FtpIntervall} * 1000 * 60));
+    Scrolltimer->setInterval(timerInterval(FtpData.ScrollIntervall));
     fPixelStep = FtpData.PixelStep;
 }
 

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -164,6 +165,28 @@ TEST_F(BoardScrollTest, PixelStepZeroNeverMovesStepFortyThreeRotatesEveryTick)
             EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
             EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QString::number(tick % rows + 1));
         }
+    }
+}
+
+TEST_F(BoardScrollTest, ExtremePixelStepsNeitherOverflowNorRunBackwards)
+{
+    {
+        SCOPED_TRACE("largest step");
+        TTavorenDlg& w = boardWithPilots(std::numeric_limits<int>::max(), 3);
+        for (int tick = 1; tick <= 3; ++tick) {
+            w.DoScrolltimer();
+            EXPECT_EQ(w.scrollOffsetEintraege(), 0);
+            EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QString::number(tick + 1));
+        }
+    }
+    {
+        SCOPED_TRACE("negative step");
+        TTavorenDlg& w = boardWithPilots(-7, 3);
+        for (int tick = 0; tick < 10; ++tick)
+            w.DoScrolltimer();
+        EXPECT_EQ(w.scrollOffsetEintraege(), 0);
+        EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
+        EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QStringLiteral("1"));
     }
 }
 

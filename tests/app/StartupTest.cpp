@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -108,6 +109,17 @@ TEST_F(BoardTest, IntervalsComeFromTheSettingsExceptTheFlightDirectorsScrollSpee
     EXPECT_EQ(w.Scrolltimer->interval(), 40);
     EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
     EXPECT_EQ(w.CountDown->interval(), 1000);
+}
+
+TEST_F(BoardTest, ExtremeStoredIntervalsStayWithinWhatTheTimersTake)
+{
+    TFtpDataRec settings;
+    settings.FtpIntervall = 40000; // minutes: 2.4e9 ms would overflow a timer's int
+    settings.ScrollIntervall = -5;
+    provision(settings);
+    TTavorenDlg& w = createWindow();
+    EXPECT_EQ(w.DownloadTimer->interval(), std::numeric_limits<int>::max());
+    EXPECT_EQ(w.Scrolltimer->interval(), 0);
 }
 
 // The lists always show whole rows, whatever height the panel has.
