@@ -78,8 +78,9 @@ QByteArray readBounded(const QString& path)
     return bytes;
 }
 
-// A well-formed document has one element at the top and no text beside it;
-// pugixml accepts both, so they are checked here.
+// A well-formed document has one element at the top and no text beside it.
+// pugixml drops text outside the root unless it parses a fragment, so it is
+// parsed as one and both rules are checked here.
 void checkSingleRoot(const QString& path, const pugi::xml_document& doc)
 {
     int elements = 0;
@@ -221,13 +222,14 @@ void Load(const QString& path, pugi::xml_document& doc)
             path,
             QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt").arg(maxElementDepth));
 
-    const pugi::xml_parse_result result = doc.load_buffer(
-        buffer.utf8.constData(), std::size_t(buffer.utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (result.status == pugi::status_no_document_element)
-        return;
+    const pugi::xml_parse_result result =
+        doc.load_buffer(buffer.utf8.constData(), std::size_t(buffer.utf8.size()),
+                        pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!result)
         ThrowImportError(path, QStringLiteral("%1 (%2)").arg(parserReason(result.status),
                                                              positionOf(buffer.utf8, result.offset)));
+    // Without any element (an empty file, only comments) doc has no document
+    // element, which the importer reports as no flight-log file.
     checkSingleRoot(path, doc);
 }
 

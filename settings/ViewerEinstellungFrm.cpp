@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -290,11 +291,15 @@ void TViewerEinstellungenDlg::done(int result)
         return;
     fModalOpen = false;
     const std::function<void(int)> callback = std::exchange(fCallback, nullptr);
-    QPointer<TViewerEinstellungenDlg> self(this);
+    // Released even when the callback throws (a failed save), and not twice
+    // when the callback has deleted the dialog itself.
+    const QPointer<TViewerEinstellungenDlg> self(this);
+    const auto release = qScopeGuard([&self] {
+        if (self)
+            self->deleteLater();
+    });
     if (callback)
         callback(result == mrOk ? mrOk : mrCancel);
-    if (self)
-        deleteLater();
 }
 
 void TViewerEinstellungenDlg::followInputMethod()

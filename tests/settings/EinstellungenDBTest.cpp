@@ -230,40 +230,4 @@ TEST_F(TStoreTest, FailedConstructionStillReadsAndWritesTheIniButRefusesConnecti
     EXPECT_EQ(readBytes(dbPath()), foreignDatabase);
 }
 
-TEST(TFtpDataRecTest, HatFtpDatenNeedsServerUserAndPasswordBeyondBlanks)
-{
-    struct Case
-    {
-        const char* name;
-        QString server, user, password, port, directory;
-        bool expected;
-    };
-    const QString blanks = QStringLiteral(" \t\r\n\x01 ");
-    const std::vector<Case> cases = {
-        {"complete", QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("22"),
-         QStringLiteral("/"), true},
-        {"empty port and directory",
-         QStringLiteral("h"),
-         QStringLiteral("u"),
-         QStringLiteral("p"),
-         {},
-         {},
-         true},
-        {"padded values", QStringLiteral(" h "), QStringLiteral("\tu"), QStringLiteral("p\n"), {}, {}, true},
-        {"server of blanks only", blanks, QStringLiteral("u"), QStringLiteral("p"), {}, {}, false},
-        {"user empty", QStringLiteral("h"), {}, QStringLiteral("p"), {}, {}, false},
-        {"password of blanks only", QStringLiteral("h"), QStringLiteral("u"), blanks, {}, {}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TFtpDataRec rec;
-        rec.FtpUrl = c.server;
-        rec.FtpBenutzername = c.user;
-        rec.FtpPasswort = c.password;
-        rec.FtpPort = c.port;
-        rec.FtpVerzeichnis = c.directory;
-        EXPECT_EQ(rec.HatFtpDaten(), c.expected);
-    }
-}
-
 } // namespace

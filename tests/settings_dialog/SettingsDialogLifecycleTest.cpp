@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -101,6 +102,18 @@ TEST(SettingsDialogClosing, CallbackMayDeleteTheDialogItself)
     dialog->btAbbruch->click();
     processDeferredDeletes();
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(SettingsDialogClosing, CallbackThatThrowsStillReleasesTheDialog)
+{
+    // A failed save in the caller's callback must not leave the dialog behind.
+    auto* dialog = new TViewerEinstellungenDlg;
+    dialog->Init();
+    QPointer<TViewerEinstellungenDlg> watch(dialog);
+    dialog->ShowModal([](int) { throw std::runtime_error("Speichern fehlgeschlagen"); });
+    EXPECT_THROW(dialog->accept(), std::runtime_error);
+    processDeferredDeletes();
     EXPECT_TRUE(watch.isNull());
 }
 
