@@ -2,6 +2,7 @@
 // keyboard, through the same store the board reads them with.
 #include "EinstellungenDB.h"
 #include "ProvisioningCommand.h"
+#include "TextTrim.h"
 
 #include <cstdio>
 #include <iostream>
@@ -41,6 +42,10 @@ int run(const TProvisioningCommand& command)
         password = readPasswordLine();
         if (!password)
             return fail(kExitBadArguments, QStringLiteral("Auf der Standardeingabe kam kein Passwort an."));
+        // The board would never start fetching with it, so it is refused here, where someone is watching.
+        if (TrimBlanksAndControls(*password).isEmpty())
+            return fail(kExitBadArguments, QStringLiteral("Das Passwort von der Standardeingabe ist leer. "
+                                                          "Nichts wurde geändert."));
     }
 
     TViewerDBManager store(command.folder);

@@ -116,9 +116,13 @@ TEST_F(TSettingsToolTest, PasswordComesFromTheFirstLineOfStandardInput)
     // Without a line end the whole input counts; no input at all is refused.
     ASSERT_EQ(runTool(args({"set", "--password-stdin"}), "ohneZeilenende").exitCode, kExitOk);
     EXPECT_EQ(stored().FtpPasswort, QStringLiteral("ohneZeilenende"));
-    const TToolRun empty = runTool(args({"set", "--password-stdin"}));
-    EXPECT_EQ(empty.exitCode, kExitBadArguments);
-    EXPECT_EQ(stored().FtpPasswort, QStringLiteral("ohneZeilenende"));
+    // No input at all, an empty line or blanks only: refused, the stored one stays.
+    for (const char* input : {"", "\n", "  \t \r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(input)));
+        const TToolRun refused = runTool(args({"set", "--password-stdin"}), input);
+        EXPECT_EQ(refused.exitCode, kExitBadArguments);
+        EXPECT_EQ(stored().FtpPasswort, QStringLiteral("ohneZeilenende"));
+    }
 }
 
 TEST_F(TSettingsToolTest, RefusedValuesWriteNothing)
