@@ -4,6 +4,7 @@
 #include "LocalFileTime.h"
 #include "RemoteError.h"
 #include "RemotePath.h"
+#include "RemotePort.h"
 #include "SftpClient.h"
 #include "TextTrim.h"
 
@@ -15,13 +16,6 @@
 namespace {
 
 const QString kSocketHint = QStringLiteral("\r\nPrüfen Sie Ihre Internet/Wlan Verbindung");
-
-int portOrDefault(const QString& text, int defaultPort)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok ? port : defaultPort;
-}
 
 TDateTime toLocalDateTime(const std::optional<qint64>& utcSecs)
 {
@@ -61,6 +55,7 @@ struct TFtpManager::Private
 {
     bool fSilentMode = false;
     bool fUseFTPS = false;
+    int fPort = 0;
     QString fFtpDir;
     QString fAktDir;
     QString fLastError;
@@ -89,6 +84,19 @@ struct TFtpManager::Private
         return *fClient;
     }
 
+    // Throws RemoteError, so that Connect can still tell a socket error.
+    void OpenDir(const QString& DirName)
+    {
+        fLastError.clear();
+        fFileList.Clear();
+        fDirList.Clear();
+        RemoteTransport& transport = client();
+        const QString directory = transport.subDirectory(AktDir(), DirName);
+        const std::vector<RemoteEntry> entries = transport.list(directory);
+        fAktDir = directory;
+        fillLists(TrimBlanksAndControls(directory), entries);
+    }
+
     void fillLists(const QString& path, const std::vector<RemoteEntry>& entries)
     {
         for (const RemoteEntry& entry : entries) {
@@ -111,8 +119,9 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     d->fAktDir = FtpDir;
     d->fUseFTPS = UseFTPS;
     d->fPresenter = std::move(presenter);
-    const RemoteLogin login{TrimBlanksAndControls(HostName), portOrDefault(Port, UseFTPS ? 21 : 22),
-                            TrimBlanksAndControls(UserName), TrimBlanksAndControls(Password)};
+    d->fPort = portFromText(Port, UseFTPS);
+    const RemoteLogin login{TrimBlanksAndControls(HostName), d->fPort, TrimBlanksAndControls(UserName),
+                            TrimBlanksAndControls(Password)};
     try {
         if (UseFTPS) {
             d->fClient = std::make_unique<FtpsClient>(login);
@@ -138,10 +147,12 @@ bool TFtpManager::Connect(bool readRootDir)
     d->fLastError.clear();
     try {
         RemoteTransport& client = d->client();
+        if (!isTcpPort(d->fPort))
+            throw RemoteError(QStringLiteral("Ungültige Portnummer: %1").arg(d->fPort));
         client.connect();
         d->fAktDir = client.startDirectory(d->fFtpDir);
         if (readRootDir)
-            OpenDir(QString());
+            d->OpenDir(QString());
     } catch (const RemoteError& e) {
         d->SetErrorMessage(e.isSocketError() ? e.message() + kSocketHint : e.message());
         return false;
@@ -163,17 +174,8 @@ void TFtpManager::Disconnect()
 
 void TFtpManager::OpenDir(const QString& DirName)
 {
-    d->fLastError.clear();
-    d->fFileList.Clear();
-    d->fDirList.Clear();
     try {
-        RemoteTransport& client = d->client();
-        const QString directory = client.subDirectory(d->AktDir(), DirName);
-        const std::vector<RemoteEntry> entries = client.list(directory);
-        d->fAktDir = directory;
-        d->fillLists(TrimBlanksAndControls(directory), entries);
-    } catch (const TFtpError&) {
-        throw;
+        d->OpenDir(DirName);
     } catch (const std::exception& e) {
         throw TFtpError(e.what());
     }

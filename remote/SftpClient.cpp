@@ -67,6 +67,12 @@ std::optional<qint64> modifiedOf(const sftp_attributes_struct& attributes)
     return static_cast<qint64>(attributes.mtime);
 }
 
+RemoteError timedOut()
+{
+    return RemoteError(QStringLiteral("Keine Antwort vom Server innerhalb von %1 s").arg(kRemoteTimeoutSecs),
+                       true);
+}
+
 } // namespace
 
 struct SftpClient::Session
@@ -126,7 +132,10 @@ void SftpClient::connect()
     }
     ssh_session_is_known_server(ssh);
 
+    const auto guard = fWatchdog.watch(ssh_get_fd(ssh));
     const int auth = ssh_userauth_password(ssh, nullptr, utf8(fLogin.password).constData());
+    if (fWatchdog.fired())
+        throw timedOut();
     if (auth != SSH_AUTH_SUCCESS) {
         QString message = QString::fromUtf8(ssh_get_error(ssh));
         if (auth == SSH_AUTH_DENIED || message.isEmpty())
@@ -135,9 +144,12 @@ void SftpClient::connect()
     }
 
     created->sftp.reset(sftp_new(ssh));
-    if (!created->sftp || sftp_init(created->sftp.get()) != SSH_OK)
+    if (!created->sftp || sftp_init(created->sftp.get()) != SSH_OK) {
+        if (fWatchdog.fired())
+            throw timedOut();
         throw RemoteError(QStringLiteral("SFTP: ") + QString::fromUtf8(ssh_get_error(ssh)),
                           ssh_is_connected(ssh) == 0);
+    }
     fSession = std::move(created);
 }
 
@@ -146,8 +158,15 @@ void SftpClient::disconnect()
     fSession.reset();
 }
 
+ReplyWatchdog::Guard SftpClient::replyTimeout()
+{
+    return fWatchdog.watch(ssh_get_fd(session().ssh.get()));
+}
+
 void SftpClient::fail(const QString& what)
 {
+    if (fWatchdog.fired())
+        throw timedOut();
     Session& current = session();
     ssh_session ssh = current.ssh.get();
     if (ssh_is_connected(ssh) == 0 || ssh_get_error_code(ssh) == SSH_FATAL) {
@@ -166,6 +185,7 @@ void SftpClient::fail(const QString& what)
 QString SftpClient::startDirectory(const QString& ftpDir)
 {
     const QString path = ftpDir.isEmpty() ? QStringLiteral(".") : ftpDir;
+    const auto guard = replyTimeout();
     SshCharPtr resolved(sftp_canonicalize_path(session().sftp.get(), utf8(path).constData()));
     if (!resolved)
         fail(QStringLiteral("realpath ") + path);
@@ -184,11 +204,16 @@ QString SftpClient::resetDirectory(const QString&, const QString& ftpDir)
 
 std::vector<RemoteEntry> SftpClient::list(const QString& directory)
 {
+    auto guard = replyTimeout();
     SftpDirPtr dir(sftp_opendir(session().sftp.get(), utf8(directory).constData()));
     if (!dir)
         fail(QStringLiteral("opendir ") + directory);
     std::vector<RemoteEntry> entries;
-    while (SftpAttributesPtr attributes{sftp_readdir(session().sftp.get(), dir.get())}) {
+    for (;;) {
+        guard.renew();
+        const SftpAttributesPtr attributes{sftp_readdir(session().sftp.get(), dir.get())};
+        if (!attributes)
+            break;
         RemoteEntry entry;
         entry.name = QString::fromUtf8(attributes->name ? attributes->name : "");
         entry.kind = kindOf(*attributes);
@@ -203,6 +228,7 @@ std::vector<RemoteEntry> SftpClient::list(const QString& directory)
 
 void SftpClient::download(const QString& remotePath, const QString& localPath)
 {
+    auto guard = replyTimeout();
     SftpFilePtr remote(sftp_open(session().sftp.get(), utf8(remotePath).constData(), O_RDONLY, 0));
     if (!remote)
         fail(QStringLiteral("open ") + remotePath);
@@ -211,6 +237,7 @@ void SftpClient::download(const QString& remotePath, const QString& localPath)
         throw RemoteError(local.errorString());
     QByteArray buffer(kChunkBytes, Qt::Uninitialized);
     for (;;) {
+        guard.renew();
         const ssize_t read = sftp_read(remote.get(), buffer.data(), static_cast<size_t>(buffer.size()));
         if (read < 0)
             fail(QStringLiteral("read ") + remotePath);
@@ -225,6 +252,7 @@ void SftpClient::download(const QString& remotePath, const QString& localPath)
 
 qint64 SftpClient::modifiedUtcSecs(const QString& remotePath)
 {
+    const auto guard = replyTimeout();
     SftpAttributesPtr attributes(sftp_stat(session().sftp.get(), utf8(remotePath).constData()));
     if (!attributes)
         fail(QStringLiteral("stat ") + remotePath);
@@ -236,6 +264,7 @@ qint64 SftpClient::modifiedUtcSecs(const QString& remotePath)
 
 void SftpClient::upload(QIODevice& source, const QString& remotePath, qint64 modifiedUtcSecs)
 {
+    auto guard = replyTimeout();
     sftp_session sftp = session().sftp.get();
     const QByteArray path = utf8(remotePath);
     {
@@ -249,9 +278,11 @@ void SftpClient::upload(QIODevice& source, const QString& remotePath, qint64 mod
                 throw RemoteError(source.errorString());
             if (read == 0)
                 break;
+            guard.renew();
             if (sftp_write(remote.get(), buffer.constData(), static_cast<size_t>(read)) != read)
                 fail(QStringLiteral("write ") + remotePath);
         }
+        guard.renew();
         if (sftp_close(remote.release()) != SSH_OK)
             fail(QStringLiteral("close ") + remotePath);
     }
@@ -261,24 +292,28 @@ void SftpClient::upload(QIODevice& source, const QString& remotePath, qint64 mod
     attributes.flags = SSH_FILEXFER_ATTR_ACMODTIME;
     attributes.atime = static_cast<uint32_t>(modifiedUtcSecs);
     attributes.mtime = static_cast<uint32_t>(modifiedUtcSecs);
+    guard.renew();
     if (sftp_setstat(sftp, path.constData(), &attributes) != SSH_OK)
         fail(QStringLiteral("setstat ") + remotePath);
 }
 
 void SftpClient::remove(const QString& name, const QString&)
 {
+    const auto guard = replyTimeout();
     if (sftp_unlink(session().sftp.get(), utf8(name).constData()) != SSH_OK)
         fail(QStringLiteral("remove ") + name);
 }
 
 void SftpClient::rename(const QString& oldName, const QString& newName, const QString&)
 {
+    const auto guard = replyTimeout();
     if (sftp_rename(session().sftp.get(), utf8(oldName).constData(), utf8(newName).constData()) != SSH_OK)
         fail(QStringLiteral("rename ") + oldName);
 }
 
 void SftpClient::makeDirectory(const QString& path)
 {
+    const auto guard = replyTimeout();
     if (sftp_mkdir(session().sftp.get(), utf8(path).constData(), 0755) != SSH_OK)
         fail(QStringLiteral("mkdir ") + path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RemoteTransport.h"
+#include "ReplyWatchdog.h"
 
 #include <functional>
 #include <memory>
@@ -33,9 +34,12 @@ public:
 private:
     struct Session;
     Session& session();
+    // Limits the wait for the server's reply to the calls in the guard's scope.
+    [[nodiscard]] ReplyWatchdog::Guard replyTimeout();
     [[noreturn]] void fail(const QString& what);
 
     RemoteLogin fLogin;
     std::function<void(const QString&)> fOnServerError;
     std::unique_ptr<Session> fSession;
+    ReplyWatchdog fWatchdog{std::chrono::seconds(kRemoteTimeoutSecs)};
 };

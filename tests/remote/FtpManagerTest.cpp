@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -242,6 +243,8 @@ TEST_P(FtpManagerTest, ConnectFailuresAreRecordedWithTheHintOnlyForSocketErrors)
     const Case cases[] = {
         {"wrong password", QStringLiteral("falsch"), port(), false},
         {"refused port", kPassword, QString::number(closedPort()), true},
+        // 65536 beyond the server's port would reach the server once cut to 16 bits.
+        {"port beyond 65535", kPassword, QString::number(65536 + port().toInt()), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -332,6 +335,25 @@ TEST_P(FtpManagerTest, ServerGoneBetweenCalls)
     EXPECT_EQ(manager->FileList().Count(), filesBefore);
 
     EXPECT_THROW(manager->OpenDir(QStringLiteral("sub")), TFtpError);
+}
+
+// A server that keeps its connection open but never answers must not hang
+// the board: the call gives up after the 30 s time-out.
+TEST_P(FtpManagerTest, SilentServerTimesOut)
+{
+    auto server = GetParam().ftps ? TestServer::startFtps(sRoot->path(), kUser, kPassword)
+                                  : TestServer::startSftp(sRoot->path(), kUser, kPassword);
+    auto manager = makeManager(QStringLiteral("/"), {}, QString::number(server->port()));
+    ASSERT_TRUE(manager->Connect(true)) << manager->LastError().toStdString();
+    server->freeze();
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(manager->DownloadFile(QStringLiteral("a.txt"), localPath(QStringLiteral("a.txt")), false));
+    EXPECT_TRUE(manager->LastError().startsWith(u"Fehler beim Download: "))
+        << manager->LastError().toStdString();
+    EXPECT_LT(clock.elapsed(), 40'000);
+    EXPECT_FALSE(QFile::exists(localPath(QStringLiteral("a.txt"))));
 }
 
 TEST_P(FtpManagerTest, UploadAppendsOverFtpsAndReplacesOverSftp)
@@ -492,6 +514,47 @@ TEST(FtpManagerPlainFtp, ServerRefusingTlsFailsTheConnection)
     EXPECT_FALSE(manager.isConnected());
     EXPECT_TRUE(manager.LastError().contains(u"SSL")) << manager.LastError().toStdString();
     EXPECT_FALSE(manager.LastError().endsWith(kHint));
+}
+
+// Without a presenter a recorded failure still reaches the log, once, and
+// SilentMode keeps it out.
+QStringList gWarnings;
+
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        gWarnings << message;
+}
+
+TEST(FtpManagerWithoutPresenter, RecordedFailureGoesToTheLogUnlessSilent)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    for (const bool ftps : {false, true}) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(ftps ? "ftps" : "sftp") + (silent ? " silent" : " shown"));
+            gWarnings.clear();
+            TFtpManager manager(ftps, QStringLiteral("127.0.0.1"), kUser, kPassword,
+                                QString::number(closedPort()), QStringLiteral("/"));
+            manager.setSilentMode(silent);
+            EXPECT_FALSE(manager.Connect(false));
+            EXPECT_TRUE(manager.LastError().endsWith(kHint)) << manager.LastError().toStdString();
+            EXPECT_EQ(gWarnings, silent ? QStringList() : QStringList{manager.LastError()});
+        }
+    }
+    qInstallMessageHandler(previous);
+}
+
+TEST(FtpManagerSftp, ConnectionLostWhileListingTheStartDirectoryGetsTheHint)
+{
+    QTemporaryDir root;
+    // The test server ends itself when asked to list a directory of this name.
+    QDir().mkpath(root.path() + QStringLiteral("/drop-connection"));
+    auto server = TestServer::startSftp(root.path(), kUser, kPassword);
+    TFtpManager manager(false, QStringLiteral("127.0.0.1"), kUser, kPassword, QString::number(server->port()),
+                        QStringLiteral("/drop-connection"));
+    manager.setSilentMode(true);
+    EXPECT_FALSE(manager.Connect(true));
+    EXPECT_TRUE(manager.LastError().endsWith(kHint)) << manager.LastError().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FtpLib.h"
 #include "RemotePath.h"
+#include "RemotePort.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -150,6 +151,40 @@ TEST(RemotePath, ResolveAndParts)
     EXPECT_EQ(RemotePath::withTrailingSeparator(u""_qs), u"/");
     EXPECT_EQ(RemotePath::withTrailingSeparator(u"a\\"_qs), u"a\\");
     EXPECT_EQ(RemotePath::withTrailingSeparator(u"/a"_qs), u"/a/");
+}
+
+TEST(RemotePort, TextThatIsNoIntegerGivesTheTransportsStandardPort)
+{
+    const struct
+    {
+        QString text;
+        int sftp;
+        int ftps;
+    } cases[] = {
+        {u""_qs, 22, 21},
+        {u"   "_qs, 22, 21},
+        {u"abc"_qs, 22, 21},
+        {u"22a"_qs, 22, 21},
+        {u"2 2"_qs, 22, 21},
+        {u"2.5"_qs, 22, 21},
+        {u"99999999999"_qs, 22, 21},
+        {u"2222"_qs, 2222, 2222},
+        {u" 990\t"_qs, 990, 990},
+        {u"+2121"_qs, 2121, 2121},
+        {u"21"_qs, 21, 21},
+        {u"22"_qs, 22, 22},
+        // Integers, but no port: the connection refuses them.
+        {u"70000"_qs, 70000, 70000},
+        {u"-1"_qs, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(portFromText(c.text, false), c.sftp);
+        EXPECT_EQ(portFromText(c.text, true), c.ftps);
+    }
+    for (const auto& [port, valid] :
+         {std::pair{0, false}, {1, true}, {65535, true}, {65536, false}, {-1, false}})
+        EXPECT_EQ(isTcpPort(port), valid) << port;
 }
 
 TEST(ListOfFtpDirData, MakeCopyFromAppendsCopiesAfterExistingEntries)

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -112,9 +113,16 @@ void TestServer::stop()
 {
     if (!isRunning())
         return;
+    ::kill(static_cast<pid_t>(fProcess->processId()), SIGCONT);
     fProcess->terminate();
     if (!fProcess->waitForFinished(kStopTimeoutMs)) {
         fProcess->kill();
         fProcess->waitForFinished(kStopTimeoutMs);
     }
+}
+
+void TestServer::freeze()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(fProcess->processId()), SIGSTOP);
 }

@@ -31,6 +31,9 @@ public:
     bool isRunning() const;
     // Ends the server and waits for it; idempotent.
     void stop();
+    // Freezes the server process: its connections stay open, nothing answers.
+    // stop() thaws it first.
+    void freeze();
 
 private:
     TestServer();

@@ -21,6 +21,9 @@ import asyncssh
 
 from server_lifetime import watch_parent_pipe
 
+# Listing a directory of this name ends the server at once.
+DROP_CONNECTION_DIR = b"drop-connection"
+
 
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__)
@@ -61,8 +64,15 @@ async def serve(args):
         # Relative paths of the client then resolve inside the root.
         os.chdir(root)
 
+    class Server(asyncssh.SFTPServer):
+        def listdir(self, path):
+            # Lets a test break the connection in the middle of a session.
+            if os.path.basename(path.rstrip(b"/")) == DROP_CONNECTION_DIR:
+                os._exit(0)
+            return super().listdir(path)
+
     def sftp_factory(chan):
-        return asyncssh.SFTPServer(chan, chroot=root.encode() if args.chroot else None)
+        return Server(chan, chroot=root.encode() if args.chroot else None)
 
     host_key = asyncssh.generate_private_key("ssh-ed25519")
     listener = await asyncssh.listen(
