@@ -11,7 +11,6 @@ import warnings
 
 warnings.filterwarnings("ignore")
 
-import argparse
 import logging
 import os
 import signal
@@ -24,17 +23,13 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
-from server_lifetime import watch_parent_pipe
+from server_common import argument_parser, watch_parent_pipe
 
 FULL_PERMISSIONS = "elradfmwMT"
 
 
 def parse_args():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--user", required=True)
-    parser.add_argument("--password", required=True)
-    parser.add_argument("--port", type=int, default=0)
+    parser = argument_parser(__doc__)
     parser.add_argument("--no-tls", dest="tls", action="store_false", default=True)
     # A server without RFC 3659 listings, for the LIST fall-back.
     parser.add_argument("--no-mlsd", dest="mlsd", action="store_false", default=True)

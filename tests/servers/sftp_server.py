@@ -10,7 +10,6 @@ import warnings
 
 warnings.filterwarnings("ignore")
 
-import argparse
 import asyncio
 import logging
 import os
@@ -19,18 +18,14 @@ import sys
 
 import asyncssh
 
-from server_lifetime import watch_parent_pipe
+from server_common import argument_parser, watch_parent_pipe
 
 # Listing a directory of this name ends the server at once.
 DROP_CONNECTION_DIR = b"drop-connection"
 
 
 def parse_args():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--user", required=True)
-    parser.add_argument("--password", required=True)
-    parser.add_argument("--port", type=int, default=0)
+    parser = argument_parser(__doc__)
     parser.add_argument("--chroot", dest="chroot", action="store_true", default=True)
     parser.add_argument("--no-chroot", dest="chroot", action="store_false")
     return parser.parse_args()

@@ -1,8 +1,19 @@
-"""Shared lifetime rule of the test servers: end when the parent goes away."""
+"""What the test servers share: their command line and their lifetime rule."""
+import argparse
 import os
 import stat
 import sys
 import threading
+
+
+def argument_parser(description):
+    """The options both servers take; each adds its own."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    return parser
 
 
 def watch_parent_pipe(on_closed):
