@@ -10,7 +10,6 @@ int main(int argc, char** argv)
     TTavorenSeams seams;
     seams.keepAlive = [&watchdog] { watchdog.ping(); };
     TTavorenDlg window(std::move(seams));
-    window.resize(1033, 600);
     window.show();
     // Ready once the window stands (the start-up fetch has run in its creation).
     watchdog.start();

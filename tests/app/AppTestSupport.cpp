@@ -75,6 +75,8 @@ TTavorenSeams BoardTest::seams()
     };
     result.keepAlive = [this] {
         ++keepAliveCalls;
+        if (duringFetch)
+            duringFetch();
     };
     result.openUrl = [this](const QUrl& url) {
         openedUrls.append(url);

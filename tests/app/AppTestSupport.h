@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -54,6 +55,8 @@ protected:
     QStringList messages;
     QList<QUrl> openedUrls;
     int keepAliveCalls = 0;
+    // Runs at each sign of life a fetch gives between its network calls.
+    std::function<void()> duringFetch;
     QTemporaryDir workDir;
     std::unique_ptr<TTavorenDlg> window;
 

@@ -208,18 +208,38 @@ TEST_F(BoardScrollTest, FlightDirectorListScrollsWithItsOwnOffset)
     EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Pilot")), QStringLiteral("Pilot 1"));
 }
 
+// Each list takes the end time from its own entry list and finds the row by its tag
+// wherever rotation has put it; afterwards its own timer follows whether it overflows.
 TEST_F(BoardScrollTest, UpdateEndeFindsARotatedRowByItsTag)
 {
-    TTavorenDlg& w = boardWithPilots(43, 2);
-    w.DoScrolltimer();
-    w.DoScrolltimer(); // rows of entries 0 and 1 are now at the bottom
-    const int rows = w.lvEintraege->RowCount();
-    ASSERT_EQ(w.lvEintraege->Tag(rows - 1), 1);
-    w.eintraege().Items(1).Ende = at(10, 45);
-    w.UpdateEnde(1, w.lvEintraege);
-    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, QStringLiteral("Ende")), QStringLiteral("10:45"));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Ende")).count(QString()), rows - 1);
-    EXPECT_TRUE(w.Scrolltimer->isActive());
+    for (const bool directors : {false, true}) {
+        for (const bool overflowing : {true, false}) {
+            SCOPED_TRACE(std::string(directors ? "flight directors" : "pilots") +
+                         (overflowing ? ", overflowing" : ", fitting"));
+            TTavorenDlg& w = boardWithPilots(43, 0);
+            TBoardListView* list = directors ? w.lvFlugleiter : w.lvEintraege;
+            QTimer* timer = directors ? w.ScrolltimerFlugleiter : w.Scrolltimer;
+            TListOfEintraege& entries = directors ? w.flugleiter() : w.eintraege();
+            entries.Clear();
+            const int rows = list->height() / TTavorenDlg::kRowHeight + (overflowing ? 2 : 0);
+            for (int i = 0; i < rows; ++i) {
+                auto e = entry(QStringLiteral("Person %1").arg(i + 1), at(8, i));
+                e->istFlugleiter = directors;
+                entries.Add(std::move(e));
+            }
+            w.FillListViews();
+            list->MoveFirstRowToEnd();
+            list->MoveFirstRowToEnd(); // rows of entries 0 and 1 are now at the bottom
+            ASSERT_EQ(list->Tag(rows - 1), 1);
+            // The other list is the wrong place to look: its entry 1 has no end time.
+            entries.Items(1).Ende = at(10, 45);
+            timer->start();
+            w.UpdateEnde(1, list);
+            EXPECT_EQ(list->GetItemText(rows - 1, QStringLiteral("Ende")), QStringLiteral("10:45"));
+            EXPECT_EQ(columnTexts(list, QStringLiteral("Ende")).count(QString()), rows - 1);
+            EXPECT_EQ(timer->isActive(), overflowing);
+        }
+    }
 }
 
 TEST_F(BoardScrollTest, ResizeAfterStopMakesAnOverflowingListScrollAgain)

@@ -2,7 +2,9 @@
 #include "BoardListView.h"
 #include "OrnakImportLib.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -87,8 +89,10 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
               pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     TTavorenDlg& w = startBoard();
-    ASSERT_EQ(w.lvEintraege->RowCount(), 2);
-    const QStringList numbersBefore = columnTexts(w.lvEintraege, QStringLiteral("Nr"));
+    ASSERT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+    // As a scroll tick leaves it: Anna's row on top. Only a rebuild would undo that.
+    w.lvEintraege->MoveFirstRowToEnd();
 
     writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
                                                   QStringLiteral("17.05.2025 15:10"))});
@@ -96,10 +100,11 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
     w.DoDownload();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
-              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd")}));
     EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Ende")),
-              (QStringList{QString(), QStringLiteral("15:10")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")), numbersBefore);
+              (QStringList{QStringLiteral("15:10"), QString()}));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     expectWaiting(w);
 }
 
@@ -126,28 +131,56 @@ TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
               (QStringList{localPath(QStringLiteral("a.xml.bak")), localPath(QStringLiteral("a.xml"))}));
 }
 
+// The new day is noticed by the countdown while waiting, or by the fetch itself.
 TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
+{
+    for (const bool countdownTicksFirst : {true, false}) {
+        SCOPED_TRACE(countdownTicksFirst ? "countdown tick, then fetch" : "fetch only");
+        clock = QDateTime(QDate(2025, 5, 17), QTime(15, 0));
+        startSftp();
+        writeLog(QStringLiteral("a.xml"),
+                 {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+        TTavorenDlg& w = startBoard();
+        ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+
+        clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 5));
+        if (countdownTicksFirst) {
+            w.CountDownTimer();
+            EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
+            EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+            EXPECT_EQ(w.eintraege().Count(), 0);
+            EXPECT_TRUE(w.readFiles().isEmpty());
+            EXPECT_FALSE(w.Scrolltimer->isActive());
+        }
+
+        // The same file name on the new day is fetched again.
+        writeLog(QStringLiteral("a.xml"),
+                 {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
+        w.DoDownload();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Dora")});
+        EXPECT_EQ(w.readFiles(), QStringList{localPath(QStringLiteral("a.xml"))});
+        expectWaiting(w);
+        server.reset();
+    }
+}
+
+TEST_F(RetrievalCycleTest, NextFetchIsCountedFromTheEndOfTheLastOne)
 {
     startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    duringFetch = [this] {
+        clock = clock.addSecs(10);
+    };
     TTavorenDlg& w = startBoard();
     ASSERT_EQ(w.lvEintraege->RowCount(), 1);
-
-    clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 5));
+    duringFetch = nullptr;
     w.CountDownTimer();
-    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
-    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
-    EXPECT_EQ(w.eintraege().Count(), 0);
-    EXPECT_TRUE(w.readFiles().isEmpty());
-    EXPECT_FALSE(w.Scrolltimer->isActive());
-
-    // The same file name on the new day is fetched again.
-    writeLog(QStringLiteral("a.xml"),
-             {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
-    w.DoDownload();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Dora")});
+    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:02:00"));
+    clock = clock.addSecs(150);
+    w.CountDownTimer();
+    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:00:30")) << "overdue: time since then";
 }
 
 TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunning)
@@ -184,6 +217,32 @@ TEST_F(RetrievalCycleTest, WrongPasswordShowsOneMessageAndStopsTheCycle)
     EXPECT_EQ(w.lvEintraege->RowCount(), 0);
 }
 
+TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("16.05.2025 14:30"))},
+             QStringLiteral("16.05.2025"));
+    TTavorenDlg& w = startBoard();
+    ASSERT_TRUE(w.lbKeinVerz->isVisibleTo(&w));
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    w.DoDownload();
+    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    server->stop();
+    w.DoDownload();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("Prüfen Sie Ihre Internet/Wlan Verbindung")))
+        << messages.front().toStdString();
+    EXPECT_FALSE(messages.front().endsWith(u'\n'));
+    EXPECT_FALSE(anyTimerActive(w));
+    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+}
+
 TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
 {
     startSftp();
@@ -195,14 +254,38 @@ TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("kaputt.xml"))) << messages.front().toStdString();
     expectWaiting(w);
-    // Whatever was imported before the broken file is on the board, not only in memory.
-    EXPECT_EQ(w.lvEintraege->RowCount(), w.eintraege().Count());
+    // The server decides the order; a file read before the broken one is on the board, not only in memory.
+    const bool gutFirst = w.readFiles().contains(localPath(QStringLiteral("gut.xml")));
+    EXPECT_EQ(w.lvEintraege->RowCount(), gutFirst ? 1 : 0);
+    EXPECT_EQ(w.eintraege().Count(), gutFirst ? 1 : 0);
 
     w.DoDownload();
     EXPECT_EQ(messages.size(), 1) << "the broken file is not fetched again today";
     EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
     // Its local copy stays for inspection.
     EXPECT_TRUE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
+}
+
+// A fetch started by the timer raises through the event loop: the one handler shows it, the cycle waits.
+TEST_F(RetrievalCycleTest, ErrorOfATimedFetchIsShownAndTheCycleGoesOn)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    writeRaw(QStringLiteral("neu.xml"), QByteArray("<Ornak><Eintrag>"));
+
+    w.DownloadTimer->start(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (messages.isEmpty() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    w.DownloadTimer->setInterval(2 * 60 * 1000);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("neu.xml"))) << messages.front().toStdString();
+    expectWaiting(w);
+    EXPECT_EQ(w.lvEintraege->RowCount(), 1);
 }
 
 TEST_F(RetrievalCycleTest, StopAndStartFetchesAtOnceWithoutRereadingFiles)
