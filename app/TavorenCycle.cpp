@@ -181,8 +181,10 @@ void TTavorenDlg::DownloadFiles()
                         if (oldFileList->contains(local))
                             continue;
                         keepAlive();
-                        ftp->DownloadFile(file->Filename, local, false);
-                        newFileList->append(local);
+                        // A file whose download failed is not counted as read, so the next
+                        // fetch tries it again instead of losing its flights for the day.
+                        if (ftp->DownloadFile(file->Filename, local, false))
+                            newFileList->append(local);
                     }
                 }
             }

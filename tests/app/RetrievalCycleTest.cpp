@@ -328,3 +328,33 @@ TEST_F(RetrievalCycleTest, FetchKeepsTheSupervisorInformedBetweenFiles)
     // fetch never leaves the watchdog unfed for more than one network call.
     EXPECT_EQ(keepAliveCalls, 6);
 }
+
+TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    // The server refuses to open a.xml for now.
+    QFile refused(QDir(serverRoot.path()).filePath(QStringLiteral("refused-files.txt")));
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    refused.write("a.xml\n");
+    refused.close();
+
+    TTavorenDlg& w = startBoard();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Bernd")});
+    EXPECT_FALSE(w.readFiles().contains(localPath(QStringLiteral("a.xml"))));
+    // Depending on the server's order the failure was the last download (one
+    // message, cycle stopped) or not (no message); it is never an import error.
+    for (const QString& message : std::as_const(messages))
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler beim Download: "))) << message.toStdString();
+
+    ASSERT_TRUE(refused.remove());
+    messages.clear();
+    if (w.imageStart->isEnabled())
+        w.imageStart->click();
+    else
+        w.DoDownload();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+}

@@ -22,6 +22,9 @@ from server_common import argument_parser, watch_parent_pipe
 
 # Listing a directory of this name ends the server at once.
 DROP_CONNECTION_DIR = b"drop-connection"
+# File names listed in this file at the root cannot be opened, so a test can
+# make one download fail while the others go through.
+REFUSED_FILES_LIST = "refused-files.txt"
 
 
 def parse_args():
@@ -65,6 +68,15 @@ async def serve(args):
             if os.path.basename(path.rstrip(b"/")) == DROP_CONNECTION_DIR:
                 os._exit(0)
             return super().listdir(path)
+
+        def open(self, path, pflags, attrs):
+            refused_list = os.path.join(root, REFUSED_FILES_LIST)
+            if os.path.exists(refused_list):
+                with open(refused_list, encoding="utf-8") as f:
+                    refused = {line.strip() for line in f}
+                if os.path.basename(path).decode("utf-8", "replace") in refused:
+                    raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
+            return super().open(path, pflags, attrs)
 
     def sftp_factory(chan):
         return Server(chan, chroot=root.encode() if args.chroot else None)
