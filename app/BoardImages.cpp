@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <functional>
 
 namespace {
 
@@ -24,39 +25,40 @@ void drawWordmark(QPainter& painter, const QRect& area, int pixelSize)
     painter.drawText(area, Qt::AlignCenter, QStringLiteral("Vesmar"));
 }
 
+// A 32 x 32 filled circle with a white glyph on it, as the start and stop images are.
+QPixmap roundSymbol(const QColor& color, const std::function<void(QPainter&)>& drawGlyph)
+{
+    QPixmap pixmap = transparentPixmap(32, 32);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1, 1, 30, 30));
+    painter.setBrush(Qt::white);
+    drawGlyph(painter);
+    return pixmap;
+}
+
 } // namespace
 
 namespace BoardImages {
 
 QPixmap playSymbol()
 {
-    QPixmap pixmap = transparentPixmap(32, 32);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2E, 0xA0, 0x43));
-    painter.drawEllipse(QRectF(1, 1, 30, 30));
-    QPainterPath triangle;
-    triangle.moveTo(12, 8);
-    triangle.lineTo(25, 16);
-    triangle.lineTo(12, 24);
-    triangle.closeSubpath();
-    painter.setBrush(Qt::white);
-    painter.drawPath(triangle);
-    return pixmap;
+    return roundSymbol(QColor(0x2E, 0xA0, 0x43), [](QPainter& painter) {
+        QPainterPath triangle;
+        triangle.moveTo(12, 8);
+        triangle.lineTo(25, 16);
+        triangle.lineTo(12, 24);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+    });
 }
 
 QPixmap stopSymbol()
 {
-    QPixmap pixmap = transparentPixmap(32, 32);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xD3, 0x2F, 0x2F));
-    painter.drawEllipse(QRectF(1, 1, 30, 30));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(10, 10, 12, 12));
-    return pixmap;
+    return roundSymbol(QColor(0xD3, 0x2F, 0x2F),
+                       [](QPainter& painter) { painter.drawRect(QRectF(10, 10, 12, 12)); });
 }
 
 QPixmap publisherLogo()
