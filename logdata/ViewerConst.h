@@ -124,6 +124,8 @@ struct TFtpDataRec
     std::int32_t ScrollIntervall = 100;
     std::int32_t PixelStep = 1;
     float pFlugleiterHeight = 220.0f;
+    // Unattended operation: errors heal themselves instead of stopping the board.
+    bool Kiosk = false;
 
     void Init();
     // Server, user name and password each hold a character beyond codes 0 to 32.

@@ -214,6 +214,7 @@ void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
     loaded.ScrollIntervall = readIniInteger(ini, QStringLiteral("ScrollIntervall"), 100);
     loaded.PixelStep = readIniInteger(ini, QStringLiteral("PixelStep"), 1);
     loaded.pFlugleiterHeight = readPanelHeight(ini);
+    loaded.Kiosk = readIniInteger(ini, QStringLiteral("Kiosk"), 0) == 1;
     FtpData = loaded;
 }
 
@@ -231,6 +232,7 @@ void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
     ini.setValue(kIniSection, QStringLiteral("FtpIntervall"), formatIniInteger(FtpData.FtpIntervall));
     ini.setValue(kIniSection, QStringLiteral("ScrollIntervall"), formatIniInteger(FtpData.ScrollIntervall));
     ini.setValue(kIniSection, QStringLiteral("PixelStep"), formatIniInteger(FtpData.PixelStep));
+    ini.setValue(kIniSection, QStringLiteral("Kiosk"), formatIniInteger(FtpData.Kiosk ? 1 : 0));
     setPanelHeight(ini, FtpData.pFlugleiterHeight);
     ini.write(d->iniPath);
 

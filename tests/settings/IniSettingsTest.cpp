@@ -104,10 +104,27 @@ TEST_F(TIniTest, SaveWritesTheRegionalDecimalCommaAndWholeNumbersWithoutFraction
     rec.FtpIntervall = 0;
     store.SaveEinstellungen(rec);
     EXPECT_EQ(iniText(),
-              "[Einstellung]\nFtpIntervall=0\nScrollIntervall=100\nPixelStep=1\npFlugleiterHeight=150,5\n");
+              "[Einstellung]\nFtpIntervall=0\nScrollIntervall=100\nPixelStep=1\nKiosk=0\npFlugleiterHeight=150,5\n");
 
     store.SavePanelHeight(220.0f);
     EXPECT_NE(iniText().find("pFlugleiterHeight=220\n"), std::string::npos) << iniText();
+}
+
+TEST_F(TIniTest, KioskIsOnOnlyForOneAndRoundTrips)
+{
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"1", true}, {" 1 ", true}, {"0", false}, {"2", false}, {"-1", false}, {"ja", false}, {"", false}};
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        writeIni(std::string("[Einstellung]\nKiosk=") + value + "\n");
+        EXPECT_EQ(loadFrom(folder()).Kiosk, expected);
+    }
+
+    TFtpDataRec rec;
+    rec.Kiosk = true;
+    TViewerDBManager(folder()).SaveEinstellungen(rec);
+    EXPECT_NE(iniText().find("Kiosk=1\n"), std::string::npos) << iniText();
+    EXPECT_TRUE(loadFrom(folder()).Kiosk);
 }
 
 TEST_F(TIniTest, NumbersRoundTripUnderGermanAndEnglishConventions)
