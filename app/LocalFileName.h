@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RemoteName.h"
+
 #include <QString>
 
 // Whether a file name sent by the server may be used as a local name: one that
@@ -7,4 +9,20 @@
 inline bool IsPlainServerFileName(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
+}
+
+// The local name of a server file: the name itself, except that bytes which
+// were not UTF-8 on the server become "%XX", so the local file can be created.
+inline QString LocalNameForServerFile(const QString& serverName)
+{
+    QString local;
+    local.reserve(serverName.size());
+    for (const QChar c : serverName) {
+        const int byte = RemoteName::escapedByte(c);
+        if (byte < 0)
+            local += c;
+        else
+            local += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return local;
 }

@@ -36,3 +36,10 @@ void TSystemdWatchdog::ping()
     if (fEnabled)
         sd_notify(0, "WATCHDOG=1");
 }
+
+void TSystemdWatchdog::status(const QString& text)
+{
+    // One line: a line break would end the assignment early.
+    const QByteArray line = "STATUS=" + text.simplified().toUtf8();
+    sd_notify(0, line.constData());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <chrono>
 
@@ -19,6 +20,8 @@ public:
     void start();
     // WATCHDOG=1 when systemd watches this process.
     void ping();
+    // STATUS=, the line `systemctl status` shows, whenever systemd listens.
+    void status(const QString& text);
 
     bool isEnabled() const { return fEnabled; }
     std::chrono::milliseconds pingInterval() const { return fTimer.intervalAsDuration(); }

@@ -50,8 +50,8 @@ void TTavorenDlg::FillListViews()
     BulkUpdate flugleiterUpdate(lvFlugleiter);
 
     lvFlugleiter->Clear();
-    for (int i = 0; i < aktuelleFlugleiter->Count(); ++i) {
-        const TOrnakEintrag& entry = aktuelleFlugleiter->Items(i);
+    for (int i = 0; i < aktuelleFlugleiter().Count(); ++i) {
+        const TOrnakEintrag& entry = aktuelleFlugleiter().Items(i);
         const int row = lvFlugleiter->AddRow();
         lvFlugleiter->setTag(row, i);
         SetItemText(lvFlugleiter, row, QStringLiteral("Nr"), QString::number(i + 1));
@@ -63,8 +63,8 @@ void TTavorenDlg::FillListViews()
     }
 
     lvEintraege->Clear();
-    for (int i = 0; i < aktuelleEintraege->Count(); ++i) {
-        const TOrnakEintrag& entry = aktuelleEintraege->Items(i);
+    for (int i = 0; i < aktuelleEintraege().Count(); ++i) {
+        const TOrnakEintrag& entry = aktuelleEintraege().Items(i);
         const int row = lvEintraege->AddRow();
         lvEintraege->setTag(row, i);
         SetItemText(lvEintraege, row, QStringLiteral("Nr"), QString::number(i + 1));
@@ -92,7 +92,7 @@ void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
     } reDecide{this, ownTimer, listView};
 
     BulkUpdate update(listView);
-    const TListOfEintraege& entries = isPiloten ? *aktuelleEintraege : *aktuelleFlugleiter;
+    const TListOfEintraege& entries = isPiloten ? aktuelleEintraege() : aktuelleFlugleiter();
     for (int row = 0; row < listView->RowCount(); ++row) {
         if (listView->Tag(row) == index) {
             SetItemText(listView, row, QStringLiteral("Ende"), ZeitAsString(entries.Items(index).Ende));
@@ -108,7 +108,9 @@ bool TTavorenDlg::NeedsScrolling(const TBoardListView* listView) const
 
 void TTavorenDlg::setScrollTimer(QTimer* timer, const TBoardListView* listView)
 {
-    if (!NeedsScrolling(listView))
+    // A stored interval of zero or less means the list stands still; a 0 ms
+    // timer would burn a core.
+    if (timer->interval() <= 0 || !NeedsScrolling(listView))
         timer->stop();
     else if (!timer->isActive())
         timer->start();

@@ -1,25 +1,26 @@
 #include "BoardImages.h"
 #include "BoardListView.h"
-#include "FtpLib.h"
-#include "LocalFileName.h"
 #include "OrnakImportLib.h"
 #include "RegionalFormat.h"
-#include "TavorenError.h"
+#include "RetrievalCore.h"
+#include "TavorenLog.h"
 #include "TavorenMain.h"
-#include "TextTrim.h"
-#include "Vesmar_Funktionen.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
-const QString kKeinVerzeichnis = QStringLiteral("kein Verzeichnis vorhanden!");
+// Kiosk: the first retry after a failed fetch; each further failure doubles
+// the wait, up to the fetch interval.
+constexpr qint64 kFirstRetryMs = 30 * 1000;
 
 QString twoDigits(qint64 value)
 {
@@ -34,7 +35,42 @@ QString formatDuration(qint64 milliseconds)
            twoDigits(seconds % 60);
 }
 
+QString hourMinute(const QDateTime& when)
+{
+    const QChar separator = TRegionalFormat::current().timeSeparator;
+    return twoDigits(when.time().hour()) + separator + twoDigits(when.time().minute());
+}
+
+// The collected messages on one line, for the status line and the journal.
+QString oneLine(const QStringList& messages)
+{
+    QStringList lines;
+    for (const QString& message : messages)
+        lines << message.simplified();
+    return lines.join(QStringLiteral(" / "));
+}
+
 } // namespace
+
+TListOfEintraege& TTavorenDlg::aktuelleEintraege() const
+{
+    return fCore->aktuelleEintraege();
+}
+
+TListOfEintraege& TTavorenDlg::aktuelleFlugleiter() const
+{
+    return fCore->aktuelleFlugleiter();
+}
+
+const QStringList& TTavorenDlg::oldFileList() const
+{
+    return fCore->oldFileList();
+}
+
+bool TTavorenDlg::hasFtpManager() const
+{
+    return fCore->hasManager();
+}
 
 void TTavorenDlg::setRunning(bool running)
 {
@@ -67,144 +103,170 @@ void TTavorenDlg::DoDownloadTimer()
 
 void TTavorenDlg::DoDownload()
 {
+    if (fFetching)
+        return;
     DownloadTimer->stop();
     CountDown->stop();
-    try {
-        fFtpErrorList->clear();
-        if (now().date() != fLastRead.date())
-            ResetForNewDay();
-        DownloadFiles();
-        if (!newFileList->isEmpty())
-            importNewFiles();
-    } catch (...) {
-        finishDownload();
-        throw;
+    if (fCore->isNewDay())
+        ResetForNewDay();
+    if (FtpData.Kiosk) {
+        // The lists keep moving while the server part runs elsewhere.
+        startBackgroundDownload();
+        return;
     }
-    finishDownload();
-}
-
-void TTavorenDlg::importNewFiles()
-{
-    const int eintraegeBefore = aktuelleEintraege->Count();
-    const int flugleiterBefore = aktuelleFlugleiter->Count();
-    // Entries taken over before a broken file must reach the board as well; a
-    // later fetch would not rebuild it when it brings nothing new.
-    auto showNewEntries = [&] {
-        if (aktuelleEintraege->Count() == eintraegeBefore && aktuelleFlugleiter->Count() == flugleiterBefore)
-            return;
-        aktuelleEintraege->DoSort();
-        aktuelleFlugleiter->DoSort();
-        FillListViews();
-    };
-    try {
-        for (const QString& path : std::as_const(*newFileList))
-            importFile(path);
-    } catch (...) {
-        showNewEntries();
-        throw;
-    }
-    showNewEntries();
-}
-
-void TTavorenDlg::importFile(const QString& path)
-{
-    keepAlive();
-    oldFileList->append(path);
-    std::unique_ptr<TListOfEintraege> imported = fImporter->DoXMLImport(path);
-    for (int i = imported->Count() - 1; i >= 0; --i) {
-        const TOrnakEintrag& entry = imported->Items(i);
-        TListOfEintraege& target = entry.istFlugleiter ? *aktuelleFlugleiter : *aktuelleEintraege;
-        TBoardListView* listView = entry.istFlugleiter ? lvFlugleiter : lvEintraege;
-        std::int32_t endeChanged = -1;
-        if (target.isInList(entry, endeChanged)) {
-            if (endeChanged >= 0)
-                UpdateEnde(endeChanged, listView);
-        } else {
-            target.Add(imported->Extract(i));
-        }
-    }
-    imported.reset();
-    if (!QFile::remove(path))
-        throw TTavorenError(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.")
-                                .arg(path)
-                                .toUtf8()
-                                .toStdString());
-}
-
-void TTavorenDlg::finishDownload()
-{
-    fLastRead = now();
-    QString text;
-    for (const QString& line : std::as_const(*fFtpErrorList))
-        text += line + u'\n';
-    const bool noDir = text.contains(kKeinVerzeichnis);
-    lbKeinVerz->setVisible(noDir);
-    if (fFtpErrorList->isEmpty() || noDir) {
-        DownloadTimer->start();
-        CountDown->start();
-        setScrollTimer(Scrolltimer, lvEintraege);
-        setScrollTimer(ScrolltimerFlugleiter, lvFlugleiter);
-    } else {
-        showMessage(text.trimmed());
-        imageStopClick();
-    }
+    DownloadFiles();
 }
 
 void TTavorenDlg::DownloadFiles()
 {
-    if (!ftp) {
-        ftp = std::make_unique<TFtpManager>(FtpData.UseFTPS, FtpData.FtpUrl, FtpData.FtpBenutzername,
-                                            FtpData.FtpPasswort, FtpData.FtpPort, FtpData.FtpVerzeichnis,
-                                            [this](const QString& message) { showMessage(message); });
-        ftp->setSilentMode(true);
+    fFetching = true;
+    const TFetchResult result = fCore->DoDownload(false, [this] { keepAlive(); });
+    fFetching = false;
+    applyFetchResult(result, true);
+}
+
+void TTavorenDlg::startBackgroundDownload()
+{
+    fFetching = true;
+    const TDownloadJob job = fCore->prepareDownload();
+    auto outcome = std::make_shared<TDownloadOutcome>();
+    fFetchThread = QThread::create([job, outcome] { *outcome = TRetrievalCore::DownloadFiles(job); });
+    connect(fFetchThread, &QThread::finished, this, [this, outcome] {
+        fFetchThread->deleteLater();
+        fFetchThread = nullptr;
+        fFetching = false;
+        // Stopped or paused for the settings while the server part ran: the
+        // board takes the files, but the timers stay as they were set since.
+        const bool armTimers = !imageStart->isEnabled() && !fSettingsDialogOpen;
+        guarded([&] { applyFetchResult(fCore->finishDownload(std::move(*outcome), true), armTimers); });
+        if (fReloadPending && !fSettingsDialogOpen)
+            guarded([this] { ReloadSettings(); });
+    });
+    fFetchThread->start();
+}
+
+void TTavorenDlg::applyFetchResult(const TFetchResult& result, bool armTimers)
+{
+    if (result.entriesAdded()) {
+        FillListViews();
+    } else {
+        for (const int index : result.pilotEndeChanged)
+            UpdateEnde(index, lvEintraege);
+        for (const int index : result.directorEndeChanged)
+            UpdateEnde(index, lvFlugleiter);
     }
-    newFileList->clear();
-    try {
-        if (ftp->Connect(true)) {
-            const QString today = now().date().toString(QStringLiteral("dd.MM.yyyy"));
-            bool found = false;
-            for (const auto& dir : ftp->DirList()) {
-                if (dir->Dirname == today) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                fFtpErrorList->append(kKeinVerzeichnis);
-            } else {
-                ftp->OpenDir(today);
-                if (ftp->LastError().isEmpty()) {
-                    for (const auto& file : ftp->FileList()) {
-                        if (!IsPlainServerFileName(file->Filename))
-                            continue;
-                        const QString local = QDir(GetWorkPath()).filePath(file->Filename);
-                        if (oldFileList->contains(local))
-                            continue;
-                        keepAlive();
-                        // A file whose download failed is not counted as read, so the next
-                        // fetch tries it again instead of losing its flights for the day.
-                        if (ftp->DownloadFile(file->Filename, local, false))
-                            newFileList->append(local);
-                    }
-                }
-            }
+    finishDownload(result, armTimers);
+    if (result.importError)
+        std::rethrow_exception(result.importError);
+}
+
+void TTavorenDlg::finishDownload(const TFetchResult& result, bool armTimers)
+{
+    reportFetch(result);
+    lbKeinVerz->setVisible(result.noDirectory());
+    if (!result.failed()) {
+        clearFailure();
+        if (armTimers)
+            StartTimers();
+    } else if (FtpData.Kiosk) {
+        // An unattended board keeps its rows and heals itself once the server is back.
+        showFailure(result);
+        if (armTimers) {
+            StartTimers();
+            startDownloadTimer(std::min(fRetryDelayMs, fetchIntervalMs()));
         }
-        ftp->Disconnect();
-        const QString lastError = TrimBlanksAndControls(ftp->LastError());
-        if (!lastError.isEmpty())
-            fFtpErrorList->append(lastError);
-    } catch (const std::exception& e) {
-        fFtpErrorList->append(QStringLiteral("Fehler beim FTP-Abruf: ") + QString::fromUtf8(e.what()));
+    } else {
+        QString text;
+        for (const QString& line : result.messages)
+            text += line + u'\n';
+        showMessage(text.trimmed());
+        imageStopClick();
     }
+    showStand();
+}
+
+void TTavorenDlg::showFailure(const TFetchResult& result)
+{
+    if (!fFailingSince.isValid()) {
+        fFailingSince = now();
+        fRetryDelayMs = kFirstRetryMs;
+    } else {
+        fRetryDelayMs = std::min(fRetryDelayMs * 2, std::max(fetchIntervalMs(), kFirstRetryMs));
+    }
+    fFailureText = oneLine(result.messages);
+    QString text =
+        QStringLiteral("Abruf fehlgeschlagen seit %1: %2").arg(hourMinute(fFailingSince), fFailureText);
+    const qint64 retry = std::min(fRetryDelayMs, fetchIntervalMs());
+    if (retry > 0)
+        text += QStringLiteral(" – nächster Versuch %1").arg(hourMinute(now().addMSecs(retry)));
+    lbStatus->setToolTip(text);
+    lbStatus->setText(
+        lbStatus->fontMetrics().elidedText(text, Qt::ElideRight, std::max(lbStatus->width(), 100)));
+    lbStatus->setVisible(FtpData.Kiosk);
+    if (fSeams.reportStatus)
+        fSeams.reportStatus(
+            QStringLiteral("Abruf fehlgeschlagen seit %1: %2").arg(hourMinute(fFailingSince), fFailureText));
+}
+
+void TTavorenDlg::clearFailure()
+{
+    fFailingSince = QDateTime();
+    fFailureText.clear();
+    fRetryDelayMs = 0;
+    lbStatus->clear();
+    lbStatus->hide();
+    if (fSeams.reportStatus && fCore->lastSuccess().isValid())
+        fSeams.reportStatus(QStringLiteral("Stand %1, %2 Einträge")
+                                .arg(hourMinute(fCore->lastSuccess()))
+                                .arg(aktuelleEintraege().Count() + aktuelleFlugleiter().Count()));
+}
+
+void TTavorenDlg::showStand()
+{
+    const QDateTime& success = fCore->lastSuccess();
+    lbStand->setText(QStringLiteral("Stand ") +
+                     (success.isValid()
+                          ? hourMinute(success)
+                          : QStringLiteral("--%1--").arg(TRegionalFormat::current().timeSeparator)));
+    lbStand->setVisible(FtpData.Kiosk);
+}
+
+void TTavorenDlg::reportFetch(const TFetchResult& result) const
+{
+    QString line = QStringLiteral("Abruf %1: %2 Dateien, %3 neue Einträge, %4 Landezeiten übernommen")
+                       .arg(now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                       .arg(result.filesImported)
+                       .arg(result.pilotsAdded + result.directorsAdded)
+                       .arg(result.pilotEndeChanged.size() + result.directorEndeChanged.size());
+    if (!result.messages.isEmpty())
+        line += QStringLiteral("; Meldungen: ") + oneLine(result.messages);
+    qCInfo(lcAbruf).noquote() << line;
+}
+
+qint64 TTavorenDlg::fetchIntervalMs() const
+{
+    return qint64{FtpData.FtpIntervall} * 60 * 1000;
+}
+
+void TTavorenDlg::startDownloadTimer(qint64 milliseconds)
+{
+    // Zero or less means no automatic fetch: a 0 ms timer would fetch without pause.
+    if (milliseconds <= 0) {
+        DownloadTimer->stop();
+        return;
+    }
+    DownloadTimer->start(static_cast<int>(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
 }
 
 void TTavorenDlg::CountDownTimer()
 {
     const QDateTime current = now();
     QString remaining;
-    if (current.date() == fLastRead.date()) {
-        const QDateTime next = fLastRead.addMSecs(DownloadTimer->interval());
-        remaining = formatDuration(current.msecsTo(next));
+    if (!fCore->isNewDay()) {
+        if (DownloadTimer->isActive() || fetchIntervalMs() > 0) {
+            const QDateTime next = fCore->lastRead().addMSecs(DownloadTimer->interval());
+            remaining = formatDuration(current.msecsTo(next));
+        }
     } else {
         ResetForNewDay();
     }
@@ -215,9 +277,7 @@ void TTavorenDlg::ResetForNewDay()
 {
     Scrolltimer->stop();
     ScrolltimerFlugleiter->stop();
-    aktuelleEintraege->Clear();
-    aktuelleFlugleiter->Clear();
-    oldFileList->clear();
+    fCore->ResetForNewDay();
     FillListViews();
 }
 
@@ -225,7 +285,7 @@ void TTavorenDlg::StartTimers()
 {
     if (!FtpData.HatFtpDaten())
         return;
-    DownloadTimer->start();
+    startDownloadTimer(fetchIntervalMs());
     CountDown->start();
     setScrollTimer(Scrolltimer, lvEintraege);
     setScrollTimer(ScrolltimerFlugleiter, lvFlugleiter);

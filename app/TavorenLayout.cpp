@@ -240,10 +240,23 @@ QWidget* TTavorenDlg::buildButtonPanel()
     lbInfo->setFixedWidth(239);
     lbKeinVerz = new QLabel(QStringLiteral("aktuell keine Daten auf dem Server"), Panel1);
     lbKeinVerz->setWordWrap(false);
-    // Hidden most of the time, yet it keeps the menu button at the right edge.
-    QSizePolicy keepWidth = lbKeinVerz->sizePolicy();
-    keepWidth.setRetainSizeWhenHidden(true);
-    lbKeinVerz->setSizePolicy(keepWidth);
+
+    // Kiosk only: how fresh the board is, and why fetching fails.
+    lbStand = new QLabel(Panel1);
+    lbStand->hide();
+    lbStatus = new QLabel(Panel1);
+    lbStatus->setWordWrap(false);
+    lbStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbStatus->hide();
+    // Both notices share the room between the countdown and the menu button,
+    // which stays at the right edge whichever is shown.
+    auto* notices = new QWidget(Panel1);
+    auto* noticesLayout = new QHBoxLayout(notices);
+    noticesLayout->setContentsMargins(0, 0, 0, 0);
+    noticesLayout->setSpacing(0);
+    noticesLayout->addWidget(lbKeinVerz);
+    noticesLayout->addWidget(lbStatus, 1);
 
     btMenu = new QToolButton(Panel1);
     btMenu->setFixedSize(48, 48);
@@ -260,7 +273,9 @@ QWidget* TTavorenDlg::buildButtonPanel()
     layout->addSpacing(3 + 10);
     layout->addWidget(lbInfo);
     layout->addSpacing(5);
-    layout->addWidget(lbKeinVerz, 1);
+    layout->addWidget(lbStand);
+    layout->addSpacing(5);
+    layout->addWidget(notices, 1);
     layout->addWidget(btMenu);
     layout->addSpacing(10);
     return Panel1;

@@ -3,8 +3,10 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "EinstellungenDB.h"
-#include "FtpLib.h"
 #include "OrnakImportLib.h"
+#include "RetrievalCore.h"
+#include "SettingsWatcher.h"
+#include "TavorenLog.h"
 #include "Vesmar_Funktionen.h"
 
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,19 +43,17 @@ void TTavorenDlg::FormCreate()
     ShowMenu(false);
     lbKeinVerz->hide();
 
-    fFtpErrorList = std::make_unique<QStringList>();
-    aktuelleEintraege = std::make_unique<TListOfEintraege>();
-    aktuelleFlugleiter = std::make_unique<TListOfEintraege>();
-    newFileList = std::make_unique<QStringList>();
-    oldFileList = std::make_unique<QStringList>();
-    fImporter = std::make_unique<TOrnakImporter>();
+    fCore = std::make_unique<TRetrievalCore>([this] { return now(); }, [] { return GetWorkPath(); });
     fdbEinst = std::make_unique<TViewerDBManager>();
-    ftp.reset();
 
     filePath = GetWorkPath();
+    qCInfo(lcAbruf).noquote() << QStringLiteral("Tavoren startet, %1, Arbeitsordner %2")
+                                     .arg(GetAppVersion().trimmed(), GetCurrentPath());
     guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
+    fCore->setSettings(FtpData);
     ApplyIntervals();
-    fLastRead = now();
+    fCore->setLastRead(now());
+    applyKioskState();
     setPanelHeight(FtpData.pFlugleiterHeight);
     lvFlugleiter->setRowHeight(kRowHeight);
     lvEintraege->setRowHeight(kRowHeight);
@@ -60,19 +61,50 @@ void TTavorenDlg::FormCreate()
     // The lists' scroll bars are switched off in TBoardListView; they scroll under program control.
     AlignListHeights();
 
-    if (FtpData.HatFtpDaten())
-        guarded([this] { btStartClick(); });
+    // The first fetch follows the first paint, so that a slow or failing
+    // server never leaves the screen black.
+    fStartPending = FtpData.HatFtpDaten();
+
+    fSettingsWatcher = new TSettingsWatcher({fdbEinst->databasePath(), fdbEinst->iniPath()}, this);
+    connect(fSettingsWatcher, &TSettingsWatcher::changed, this,
+            [this] { guarded([this] { ReloadSettings(); }); });
+}
+
+void TTavorenDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Where a platform never paints a window (minimised, no compositor), the
+    // board must still start fetching.
+    if (fStartPending)
+        QTimer::singleShot(1000, this, [this] { startPendingFetch(); });
+}
+
+void TTavorenDlg::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (fStartPending)
+        QTimer::singleShot(0, this, [this] { startPendingFetch(); });
+}
+
+void TTavorenDlg::startPendingFetch()
+{
+    if (!fStartPending)
+        return;
+    fStartPending = false;
+    guarded([this] { btStartClick(); });
 }
 
 void TTavorenDlg::FormDestroy()
 {
-    fFtpErrorList.reset();
-    aktuelleEintraege.reset();
-    aktuelleFlugleiter.reset();
-    newFileList.reset();
-    oldFileList.reset();
-    fImporter.reset();
-    ftp.reset();
+    // The server part of a fetch still uses the manager; it ends within the
+    // transports' time-outs.
+    if (fFetchThread) {
+        fFetchThread->disconnect(this);
+        fFetchThread->wait();
+        delete fFetchThread;
+        fFetchThread = nullptr;
+    }
+    fCore.reset();
     fdbEinst.reset();
 }
 
@@ -110,6 +142,7 @@ void TTavorenDlg::ApplyIntervals()
 {
     // The INI values are taken as read: keep them within what a timer accepts
     // instead of letting minutes times 60,000 overflow.
+    // Zero or less stays zero: such a timer is never started.
     const auto timerInterval = [](qint64 milliseconds) {
         return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
     };

@@ -17,15 +17,17 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QThread;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TBoardListView;
 class TClickableFrame;
 class TBoardSplitter;
-class TFtpManager;
 class TListOfEintraege;
-class TOrnakImporter;
+class TRetrievalCore;
+class TSettingsWatcher;
+struct TFetchResult;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
 
@@ -50,6 +52,8 @@ public:
     QToolButton* imageStop = nullptr;
     QLabel* lbInfo = nullptr;
     QLabel* lbKeinVerz = nullptr;
+    QLabel* lbStand = nullptr;  // kiosk: time of the last fetch that succeeded
+    QLabel* lbStatus = nullptr; // kiosk: why fetching fails, and when it tries next
     QToolButton* btMenu = nullptr;
     TBoardListView* ListViewHeaderFlugleiter = nullptr;
     QWidget* pFlugleiter = nullptr;
@@ -100,6 +104,7 @@ public:
     void DoDownloadTimer();
     void CountDownTimer();
     void DoDownload();
+    void DownloadFiles();
     void ResetForNewDay();
     void StartTimers();
     void StopTimers();
@@ -119,17 +124,28 @@ public:
     // Runs a handler body so that an error it raises ends in HandleException.
     void guarded(const std::function<void()>& body);
 
+    // Settings changed outside the board (another program, a hand-edited file)
+    // take effect; connection data from the next fetch on.
+    void ReloadSettings();
+
     // Read access for tests and the benchmark.
     const TFtpDataRec& ftpData() const { return FtpData; }
-    TListOfEintraege& eintraege() const { return *aktuelleEintraege; }
-    TListOfEintraege& flugleiter() const { return *aktuelleFlugleiter; }
-    const QStringList& readFiles() const { return *oldFileList; }
-    bool hasFtpManager() const { return ftp != nullptr; }
+    TListOfEintraege& eintraege() const { return aktuelleEintraege(); }
+    TListOfEintraege& flugleiter() const { return aktuelleFlugleiter(); }
+    const QStringList& readFiles() const { return oldFileList(); }
+    const TRetrievalCore& retrieval() const { return *fCore; }
+    bool hasFtpManager() const;
+    // The first fetch waits for the window's first paint.
+    bool isStartPending() const { return fStartPending; }
+    // A fetch whose server part runs on another thread has not ended yet.
+    bool isFetching() const { return fFetching; }
     int scrollOffsetEintraege() const { return fYPosEintraege; }
     int scrollOffsetFlugleiter() const { return fYPosFlugleiter; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -145,10 +161,21 @@ private:
     void buildHeaderRows();
     void setPanelHeight(float height);
 
-    void DownloadFiles();
-    void importNewFiles();
-    void importFile(const QString& path);
-    void finishDownload();
+    TListOfEintraege& aktuelleEintraege() const;
+    TListOfEintraege& aktuelleFlugleiter() const;
+    const QStringList& oldFileList() const;
+    void startPendingFetch();
+    void startBackgroundDownload();
+    void applyFetchResult(const TFetchResult& result, bool armTimers);
+    void finishDownload(const TFetchResult& result, bool armTimers);
+    void startDownloadTimer(qint64 milliseconds);
+    qint64 fetchIntervalMs() const;
+    void showFailure(const TFetchResult& result);
+    void clearFailure();
+    void showStand();
+    void reportFetch(const TFetchResult& result) const;
+    void applySettings(const TFtpDataRec& settings);
+    void applyKioskState();
     void setScrollTimer(QTimer* timer, const TBoardListView* listView);
     void scrollTick(TBoardListView* listView, int& offset);
     void setRunning(bool running);
@@ -162,17 +189,22 @@ private:
     QVBoxLayout* fEintraegeMargins = nullptr;
 
     TFtpDataRec FtpData;
-    QDateTime fLastRead;
-    std::unique_ptr<TListOfEintraege> aktuelleEintraege;
-    std::unique_ptr<TListOfEintraege> aktuelleFlugleiter;
-    std::unique_ptr<QStringList> newFileList;
-    std::unique_ptr<QStringList> oldFileList;
-    std::unique_ptr<TOrnakImporter> fImporter;
-    std::unique_ptr<TFtpManager> ftp;
+    // The day's entries, the files read today, the remote manager and the importer.
+    std::unique_ptr<TRetrievalCore> fCore;
     QString filePath;
     std::int32_t fYPosEintraege = 0;
     std::int32_t fYPosFlugleiter = 0;
     std::int32_t fPixelStep = 1;
-    std::unique_ptr<QStringList> fFtpErrorList;
     std::unique_ptr<TViewerDBManager> fdbEinst;
+    TSettingsWatcher* fSettingsWatcher = nullptr;
+
+    bool fStartPending = false;
+    bool fFetching = false;
+    QThread* fFetchThread = nullptr;
+    bool fSettingsDialogOpen = false;
+    bool fReloadPending = false; // settings changed while they could not be applied
+    // Kiosk: since when fetching fails, why, and how long until the next try.
+    QDateTime fFailingSince;
+    QString fFailureText;
+    qint64 fRetryDelayMs = 0;
 };

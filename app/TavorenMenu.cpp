@@ -1,9 +1,11 @@
 #include "EinstellungenDB.h"
-#include "FtpLib.h"
+#include "RetrievalCore.h"
+#include "TavorenLog.h"
 #include "TavorenMain.h"
 #include "Vesmar_Funktionen.h"
 #include "ViewerEinstellungFrm.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 const QString TTavorenDlg::kPrivacyUrl = QStringLiteral("https://www.vesmar.example/datenschutz-flugbuch");
 
@@ -51,6 +54,7 @@ void TTavorenDlg::btLinkDatenschutzClick()
 void TTavorenDlg::mnuEinstellungClick()
 {
     StopTimers();
+    fSettingsDialogOpen = true;
     auto* dialog = new TViewerEinstellungenDlg(nullptr);
     dialog->FtpData = FtpData;
     dialog->dbEinst = fdbEinst.get();
@@ -66,6 +70,7 @@ void TTavorenDlg::mnuEinstellungClick()
 
 void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenDlg& dialog)
 {
+    fSettingsDialogOpen = false;
     QString saveError;
     if (modalResult == TViewerEinstellungenDlg::mrOk) {
         // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
@@ -78,6 +83,7 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
         FtpData.FtpIntervall = dialog.SpinBoxFtpIntervall->value();
         FtpData.ScrollIntervall = dialog.SpinBoxScrollIntervall->value();
         FtpData.PixelStep = dialog.SpinBoxPixelStep->value();
+        FtpData.Kiosk = dialog.cbKiosk->isChecked();
         try {
             fdbEinst->SaveEinstellungen(FtpData);
         } catch (const TEinstellungenError& e) {
@@ -85,12 +91,58 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
             saveError = QString::fromUtf8(e.what());
         }
     }
-    ftp.reset(); // the next fetch connects with the settings now in force
+    fCore->setSettings(FtpData);
+    fCore->dropManager(); // the next fetch connects with the settings now in force
     ApplyIntervals();
+    applyKioskState();
     if (!imageStart->isEnabled())
         StartTimers();
     if (!saveError.isEmpty())
         showMessage(saveError);
+    // Changes made elsewhere while the dialog was open; after "Speichern" the
+    // files hold what the dialog showed.
+    if (std::exchange(fReloadPending, false))
+        ReloadSettings();
+}
+
+void TTavorenDlg::ReloadSettings()
+{
+    if (fSettingsDialogOpen || fFetching) {
+        fReloadPending = true;
+        return;
+    }
+    fReloadPending = false;
+    TFtpDataRec loaded;
+    try {
+        // A fresh store also reads a database that was replaced or repaired on disk.
+        auto store = std::make_unique<TViewerDBManager>();
+        store->LoadEinstellungen(loaded);
+        fdbEinst = std::move(store);
+    } catch (const TEinstellungenError& e) {
+        qCWarning(lcAbruf).noquote() << QStringLiteral("Einstellungen nicht neu geladen: ")
+                                     << QString::fromUtf8(e.what());
+        return;
+    }
+    // The splitter's height is the board's own; it is saved as it moves.
+    loaded.pFlugleiterHeight = FtpData.pFlugleiterHeight;
+    if (loaded == FtpData)
+        return;
+    qCInfo(lcAbruf).noquote() << QStringLiteral("Einstellungen neu geladen");
+    FtpData = loaded;
+    fCore->setSettings(FtpData);
+    ApplyIntervals();
+    applyKioskState();
+    if (!imageStart->isEnabled())
+        StartTimers();
+    else if (FtpData.Kiosk && FtpData.HatFtpDaten())
+        btStartClick(); // an unattended board starts once it has what it needs
+}
+
+void TTavorenDlg::applyKioskState()
+{
+    lbStand->setVisible(FtpData.Kiosk);
+    lbStatus->setVisible(FtpData.Kiosk && fFailingSince.isValid());
+    showStand();
 }
 
 void TTavorenDlg::Splitter1MouseUp()

@@ -9,9 +9,10 @@ int main(int argc, char** argv)
     TSystemdWatchdog watchdog;
     TTavorenSeams seams;
     seams.keepAlive = [&watchdog] { watchdog.ping(); };
+    seams.reportStatus = [&watchdog](const QString& status) { watchdog.status(status); };
     TTavorenDlg window(std::move(seams));
     window.show();
-    // Ready once the window stands (the start-up fetch has run in its creation).
+    // Ready once the window stands; the first fetch follows from the event loop.
     watchdog.start();
     return app.exec();
 }

@@ -60,6 +60,7 @@ struct TFtpManager::Private
     QString fAktDir;
     QString fLastError;
     TListOfFtpFileData fFileList;
+    bool fLastDownloadTransferred = false;
     TListOfFtpDirData fDirList;
     TFtpMessagePresenter fPresenter;
     std::unique_ptr<RemoteTransport> fClient;
@@ -101,8 +102,8 @@ struct TFtpManager::Private
     {
         for (const RemoteEntry& entry : entries) {
             if (entry.kind == RemoteEntry::Kind::File)
-                fFileList.Add(std::make_unique<TFtpFileData>(
-                    TFtpFileData{path, entry.name, toLocalDateTime(entry.modifiedUtcSecs)}));
+                fFileList.Add(std::make_unique<TFtpFileData>(TFtpFileData{
+                    path, entry.name, toLocalDateTime(entry.modifiedUtcSecs), entry.size.value_or(-1)}));
             else if (entry.kind == RemoteEntry::Kind::Directory)
                 fDirList.Add(std::make_unique<TFtpDirData>(
                     TFtpDirData{path, entry.name, toLocalDateTime(entry.modifiedUtcSecs)}));
@@ -185,7 +186,8 @@ bool TFtpManager::DownloadFile(const QString& sourceFilename, const QString& des
                                bool deleteAfterDownload)
 {
     d->fLastError.clear();
-    bool transferred = false;
+    bool& transferred = d->fLastDownloadTransferred;
+    transferred = false;
     try {
         if (QFile::exists(destinationFile) && !QFile::remove(destinationFile))
             throw RemoteError(QStringLiteral("Datei kann nicht gelöscht werden: ") + destinationFile);
@@ -291,6 +293,11 @@ void TFtpManager::ResetDir(bool readRootDir)
 bool TFtpManager::isConnected() const
 {
     return d->fClient && d->fClient->isConnected();
+}
+
+bool TFtpManager::LastDownloadTransferred() const
+{
+    return d->fLastDownloadTransferred;
 }
 
 const TListOfFtpFileData& TFtpManager::FileList() const

@@ -12,8 +12,9 @@
 struct TFtpFileData
 {
     QString Path;
-    QString Filename;
+    QString Filename; // bytes that are not UTF-8 are kept as RemoteName escapes them
     TDateTime LastModify = 0;
+    qint64 Size = -1; // bytes; -1 when the listing does not tell
 };
 
 // One sub-directory of a listing.
@@ -79,6 +80,9 @@ public:
     void OpenDir(const QString& DirName);
     bool DownloadFile(const QString& sourceFilename, const QString& destinationFile,
                       bool deleteAfterDownload);
+    // Whether the last DownloadFile brought the whole file, even when a step
+    // after the transfer (time stamp, deleting on the server) then failed.
+    bool LastDownloadTransferred() const;
 
     bool DirExists(const QString& dirName) const;
     void CreateDir(const QString& dirname);

@@ -1,5 +1,7 @@
 #include "FtpsClient.h"
 
+#include "RemoteName.h"
+
 #include "CurlHandles.h"
 #include "ListingParser.h"
 #include "RemoteError.h"
@@ -178,7 +180,7 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
         // "%2F" makes the path absolute; libcurl then sends one CWD to it.
         QStringList segments;
         for (const QString& segment : absolutePath.split(u'/', Qt::SkipEmptyParts)) {
-            const QByteArray utf8 = segment.toUtf8();
+            const QByteArray utf8 = RemoteName::encode(segment);
             CurlStringPtr escaped(curl_easy_escape(easy, utf8.constData(), static_cast<int>(utf8.size())));
             segments << QString::fromUtf8(escaped.get());
         }
@@ -298,7 +300,7 @@ void FtpsClient::runCommands(const QStringList& commands)
     CurlListPtr quote;
     for (const QString& command : commands) {
         requireSingleLine(command);
-        curl_slist* appended = curl_slist_append(quote.get(), command.toUtf8().constData());
+        curl_slist* appended = curl_slist_append(quote.get(), RemoteName::encode(command).constData());
         if (!appended)
             throw RemoteError(QStringLiteral("curl_slist_append failed"));
         quote.release();

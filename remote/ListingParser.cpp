@@ -1,19 +1,26 @@
 #include "ListingParser.h"
 
+#include "RemoteName.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace ListingParser {
 namespace {
 
 QString decodeName(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString name = utf8.decode(bytes);
-    // Not UTF-8: older servers send their code page; Latin-1 keeps every byte.
-    return utf8.hasError() ? QString::fromLatin1(bytes) : name;
+    // Bytes that are not UTF-8 (an older server's code page) are kept as they
+    // are, so that the name can be requested again.
+    return RemoteName::decode(bytes);
+}
+
+std::optional<qint64> parseSize(QByteArrayView digits)
+{
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
 QByteArray withoutLineEnd(QByteArray line)
@@ -166,6 +173,8 @@ std::optional<RemoteEntry> parseMlsdLine(const QByteArray& rawLine)
             type = value.toLower();
         else if (key == "modify")
             entry.modifiedUtcSecs = parseMlsdTime(value);
+        else if (key == "size")
+            entry.size = parseSize(value);
     }
     if (type.isEmpty())
         return std::nullopt;

@@ -15,6 +15,7 @@ struct RemoteEntry
     Kind kind = Kind::Other;
     QString name;
     std::optional<qint64> modifiedUtcSecs;
+    std::optional<qint64> size; // bytes, when the listing tells
 };
 
 // Names the manager may hand on: the board builds local paths from them, so

@@ -1,6 +1,7 @@
 #include "SftpClient.h"
 
 #include "RemoteError.h"
+#include "RemoteName.h"
 #include "RemotePath.h"
 #include "SshHandles.h"
 
@@ -49,6 +50,12 @@ QString statusText(int status)
 QByteArray utf8(const QString& text)
 {
     return text.toUtf8();
+}
+
+// Remote paths keep the exact bytes the server listed.
+QByteArray remoteBytes(const QString& path)
+{
+    return RemoteName::encode(path);
 }
 
 RemoteEntry::Kind kindOf(const sftp_attributes_struct& attributes)
@@ -186,10 +193,10 @@ QString SftpClient::startDirectory(const QString& ftpDir)
 {
     const QString path = ftpDir.isEmpty() ? QStringLiteral(".") : ftpDir;
     const auto guard = replyTimeout();
-    SshCharPtr resolved(sftp_canonicalize_path(session().sftp.get(), utf8(path).constData()));
+    SshCharPtr resolved(sftp_canonicalize_path(session().sftp.get(), remoteBytes(path).constData()));
     if (!resolved)
         fail(QStringLiteral("realpath ") + path);
-    return QString::fromUtf8(resolved.get());
+    return RemoteName::decode(QByteArray(resolved.get()));
 }
 
 QString SftpClient::subDirectory(const QString& base, const QString& name)
@@ -205,7 +212,7 @@ QString SftpClient::resetDirectory(const QString&, const QString& ftpDir)
 std::vector<RemoteEntry> SftpClient::list(const QString& directory)
 {
     auto guard = replyTimeout();
-    SftpDirPtr dir(sftp_opendir(session().sftp.get(), utf8(directory).constData()));
+    SftpDirPtr dir(sftp_opendir(session().sftp.get(), remoteBytes(directory).constData()));
     if (!dir)
         fail(QStringLiteral("opendir ") + directory);
     std::vector<RemoteEntry> entries;
@@ -215,7 +222,9 @@ std::vector<RemoteEntry> SftpClient::list(const QString& directory)
         if (!attributes)
             break;
         RemoteEntry entry;
-        entry.name = QString::fromUtf8(attributes->name ? attributes->name : "");
+        entry.name = RemoteName::decode(QByteArray(attributes->name ? attributes->name : ""));
+        if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+            entry.size = static_cast<qint64>(attributes->size);
         entry.kind = kindOf(*attributes);
         entry.modifiedUtcSecs = modifiedOf(*attributes);
         if (isUsableEntryName(entry.name))
@@ -229,7 +238,7 @@ std::vector<RemoteEntry> SftpClient::list(const QString& directory)
 void SftpClient::download(const QString& remotePath, const QString& localPath)
 {
     auto guard = replyTimeout();
-    SftpFilePtr remote(sftp_open(session().sftp.get(), utf8(remotePath).constData(), O_RDONLY, 0));
+    SftpFilePtr remote(sftp_open(session().sftp.get(), remoteBytes(remotePath).constData(), O_RDONLY, 0));
     if (!remote)
         fail(QStringLiteral("open ") + remotePath);
     QFile local(localPath);
@@ -253,7 +262,7 @@ void SftpClient::download(const QString& remotePath, const QString& localPath)
 qint64 SftpClient::modifiedUtcSecs(const QString& remotePath)
 {
     const auto guard = replyTimeout();
-    SftpAttributesPtr attributes(sftp_stat(session().sftp.get(), utf8(remotePath).constData()));
+    SftpAttributesPtr attributes(sftp_stat(session().sftp.get(), remoteBytes(remotePath).constData()));
     if (!attributes)
         fail(QStringLiteral("stat ") + remotePath);
     const auto modified = modifiedOf(*attributes);
@@ -266,7 +275,7 @@ void SftpClient::upload(QIODevice& source, const QString& remotePath, qint64 mod
 {
     auto guard = replyTimeout();
     sftp_session sftp = session().sftp.get();
-    const QByteArray path = utf8(remotePath);
+    const QByteArray path = remoteBytes(remotePath);
     {
         SftpFilePtr remote(sftp_open(sftp, path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
         if (!remote)
@@ -300,20 +309,21 @@ void SftpClient::upload(QIODevice& source, const QString& remotePath, qint64 mod
 void SftpClient::remove(const QString& name, const QString&)
 {
     const auto guard = replyTimeout();
-    if (sftp_unlink(session().sftp.get(), utf8(name).constData()) != SSH_OK)
+    if (sftp_unlink(session().sftp.get(), remoteBytes(name).constData()) != SSH_OK)
         fail(QStringLiteral("remove ") + name);
 }
 
 void SftpClient::rename(const QString& oldName, const QString& newName, const QString&)
 {
     const auto guard = replyTimeout();
-    if (sftp_rename(session().sftp.get(), utf8(oldName).constData(), utf8(newName).constData()) != SSH_OK)
+    if (sftp_rename(session().sftp.get(), remoteBytes(oldName).constData(),
+                    remoteBytes(newName).constData()) != SSH_OK)
         fail(QStringLiteral("rename ") + oldName);
 }
 
 void SftpClient::makeDirectory(const QString& path)
 {
     const auto guard = replyTimeout();
-    if (sftp_mkdir(session().sftp.get(), utf8(path).constData(), 0755) != SSH_OK)
+    if (sftp_mkdir(session().sftp.get(), remoteBytes(path).constData(), 0755) != SSH_OK)
         fail(QStringLiteral("mkdir ") + path);
 }

@@ -1,5 +1,6 @@
 #include "ViewerEinstellungFrm.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -153,9 +154,9 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     grid->setColumnStretch(1, 1);
     for (int row = 0; row <= 4; ++row)
         grid->setRowMinimumHeight(row, kFieldRowHeight);
-    for (int row = 5; row <= 8; ++row)
+    for (int row = 5; row <= 9; ++row)
         grid->setRowMinimumHeight(row, kNumberRowHeight);
-    grid->setRowStretch(9, 1);
+    grid->setRowStretch(10, 1);
 
     addLabel(grid, 0, "lbFtpServer", QStringLiteral("SFTP Server:"), true);
     addLabel(grid, 1, "lbFTPBenutzer", QStringLiteral("SFTP Benutzer:"), true);
@@ -197,6 +198,10 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     SpinBoxFtpIntervall = addSpinBox(grid, 6, "SpinBoxFtpIntervall", 1, 120, 2);
     SpinBoxScrollIntervall = addSpinBox(grid, 7, "SpinBoxScrollIntervall", 1, 1000, 10);
     SpinBoxPixelStep = addSpinBox(grid, 8, "SpinBoxPixelStep", 1, 5, 1);
+    // For a board nobody watches: fetch errors heal themselves instead of stopping it.
+    cbKiosk = new QCheckBox(QStringLiteral("Kiosk-Betrieb"));
+    cbKiosk->setObjectName(QStringLiteral("cbKiosk"));
+    grid->addWidget(cbKiosk, 9, 0, 1, 2, Qt::AlignVCenter);
     return FTPGridPanel;
 }
 
@@ -245,6 +250,7 @@ void TViewerEinstellungenDlg::Init()
     SpinBoxFtpIntervall->setValue(FtpData.FtpIntervall);
     SpinBoxScrollIntervall->setValue(FtpData.ScrollIntervall);
     SpinBoxPixelStep->setValue(FtpData.PixelStep);
+    cbKiosk->setChecked(FtpData.Kiosk);
 
     btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
     fIsInit = true;

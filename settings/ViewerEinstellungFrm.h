@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,7 @@ public:
     QSpinBox* SpinBoxFtpIntervall = nullptr;
     QSpinBox* SpinBoxScrollIntervall = nullptr;
     QSpinBox* SpinBoxPixelStep = nullptr;
+    QCheckBox* cbKiosk = nullptr;
     QPushButton* btAbbruch = nullptr;
     QPushButton* btOk = nullptr;
 

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -96,7 +98,22 @@ TTavorenDlg& BoardTest::createWindow()
 {
     window.reset();
     window = std::make_unique<TTavorenDlg>(seams());
+    // As the program does: shown at once, the first fetch after the first paint.
+    showWindow();
+    waitForFetch();
     return *window;
+}
+
+void BoardTest::waitForFetch()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((window->isStartPending() || window->isFetching()) && waited.elapsed() < 120'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    ASSERT_FALSE(window->isStartPending() || window->isFetching()) << "the fetch did not end";
+    settle();
 }
 
 void BoardTest::showWindow()

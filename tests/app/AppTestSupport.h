@@ -49,6 +49,8 @@ protected:
     TTavorenDlg& createWindow();
     // Shown and laid out, so that heights and scroll ranges are real.
     void showWindow();
+    // Until the first fetch has started and every fetch has ended.
+    void waitForFetch();
     static void settle();
 
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};

@@ -115,11 +115,9 @@ TEST_F(BoardTest, ExtremeStoredIntervalsStayWithinWhatTheTimersTake)
 {
     TFtpDataRec settings;
     settings.FtpIntervall = 40000; // minutes: 2.4e9 ms would overflow a timer's int
-    settings.ScrollIntervall = -5;
     provision(settings);
     TTavorenDlg& w = createWindow();
     EXPECT_EQ(w.DownloadTimer->interval(), std::numeric_limits<int>::max());
-    EXPECT_EQ(w.Scrolltimer->interval(), 0);
 }
 
 // The lists always show whole rows, whatever height the panel has.

@@ -56,8 +56,9 @@ TEST(ListingParser, MlsdLines)
          QStringLiteral("a;b.xml"), "2024-02-29T23:59:59Z"},
         {"utf-8 name", "type=file;modify=20240101000000; Fl\xc3\xbcge \xc3\x84.xml", Kind::File,
          QStringLiteral("Flüge Ä.xml"), "2024-01-01T00:00:00Z"},
+        // Kept byte for byte, so that the file can be requested under its own name.
         {"latin-1 name", "type=file;modify=20240101000000; M\xfcller.xml", Kind::File,
-         QStringLiteral("Müller.xml"), "2024-01-01T00:00:00Z"},
+         QStringLiteral("M") + QChar(0xDCFC) + QStringLiteral("ller.xml"), "2024-01-01T00:00:00Z"},
         {"very long name", "type=file; " + longName, Kind::File, QString::fromLatin1(longName), nullptr},
         {"current dir", "type=cdir;modify=20240101000000; .", Kind::Directory, QStringLiteral("."),
          "2024-01-01T00:00:00Z"},
@@ -80,6 +81,23 @@ TEST(ListingParser, MlsdLines)
     };
     for (const LineCase& c : cases)
         expectEntry(c, ListingParser::parseMlsdLine(c.line));
+}
+
+TEST(ListingParser, MlsdSizeFact)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"type=file;size=3; a.txt", 3},
+        {"type=file;Size=73400320; gross.xml", 73400320},
+        {"type=file;size=-1; a.txt", std::nullopt},
+        {"type=file;size=drei; a.txt", std::nullopt},
+        {"type=file; a.txt", std::nullopt},
+    };
+    for (const auto& [line, size] : cases) {
+        SCOPED_TRACE(line);
+        const auto entry = ListingParser::parseMlsdLine(line);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->size, size);
+    }
 }
 
 TEST(ListingParser, ListLines)

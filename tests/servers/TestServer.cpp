@@ -65,6 +65,14 @@ std::unique_ptr<TestServer> TestServer::startFtpsWithoutMlsd(const QString& root
     return start(QStringLiteral("ftps_server.py"), arguments);
 }
 
+std::unique_ptr<TestServer> TestServer::startFtpsWithout(const QString& root, const QString& user,
+                                                         const QString& password, const QString& command)
+{
+    QStringList arguments = loginArguments(root, user, password);
+    arguments << QStringLiteral("--without") << command;
+    return start(QStringLiteral("ftps_server.py"), arguments);
+}
+
 std::unique_ptr<TestServer> TestServer::startPlainFtp(const QString& root, const QString& user,
                                                       const QString& password)
 {

@@ -19,6 +19,9 @@ public:
     // FTPS whose server knows no MLSD, only LIST.
     static std::unique_ptr<TestServer> startFtpsWithoutMlsd(const QString& root, const QString& user,
                                                             const QString& password);
+    // FTPS whose server answers command (e.g. "MDTM") as unknown.
+    static std::unique_ptr<TestServer> startFtpsWithout(const QString& root, const QString& user,
+                                                        const QString& password, const QString& command);
     // Plain FTP that refuses TLS.
     static std::unique_ptr<TestServer> startPlainFtp(const QString& root, const QString& user,
                                                      const QString& password);

@@ -33,6 +33,8 @@ def parse_args():
     parser.add_argument("--no-tls", dest="tls", action="store_false", default=True)
     # A server without RFC 3659 listings, for the LIST fall-back.
     parser.add_argument("--no-mlsd", dest="mlsd", action="store_false", default=True)
+    parser.add_argument("--without", action="append", default=[], metavar="COMMAND",
+                        help="answer this command as unknown (for example MDTM)")
     # Accepted for a uniform command line with the SFTP server: FTP users
     # always see their home directory as "/".
     parser.add_argument("--chroot", action="store_true")
@@ -90,8 +92,11 @@ def make_handler(args, certfile):
     Handler.timeout = 60
     # The default 3 s pause after a wrong password only slows the tests down.
     Handler.auth_failed_timeout = 0.1
+    unknown = {command.upper() for command in args.without}
     if not args.mlsd:
-        Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+        unknown |= {"MLSD", "MLST"}
+    if unknown:
+        Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k not in unknown}
     return Handler
 
 

@@ -1,0 +1,3 @@
+#include "TavorenLog.h"
+
+Q_LOGGING_CATEGORY(lcAbruf, "tavoren.abruf", QtInfoMsg)
