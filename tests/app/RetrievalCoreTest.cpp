@@ -1,0 +1,362 @@
+#include "RetrievalCore.h"
+
+#include "AppTestSupport.h"
+#include "OrnakImportLib.h"
+#include "TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+
+// The retrieval cycle without a window, against a real SFTP server.
+class RetrievalCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(serverRoot.isValid());
+        ASSERT_TRUE(workDir.isValid());
+        core = std::make_unique<TRetrievalCore>([this] { return clock; }, [this] { return tmpPath(); });
+        core->setLastRead(clock);
+    }
+
+    void startSftp()
+    {
+        server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+        core->setSettings(settings(false));
+    }
+
+    void startFtps(const QString& withoutCommand = {})
+    {
+        server =
+            withoutCommand.isEmpty()
+                ? TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"))
+                : TestServer::startFtpsWithout(serverRoot.path(), QStringLiteral("pilot"),
+                                               QStringLiteral("geheim"), withoutCommand);
+        core->setSettings(settings(true));
+    }
+
+    TFtpDataRec settings(bool ftps) const
+    {
+        TFtpDataRec rec;
+        rec.FtpUrl = QStringLiteral("127.0.0.1");
+        rec.FtpBenutzername = QStringLiteral("pilot");
+        rec.FtpPasswort = QStringLiteral("geheim");
+        rec.FtpPort = QString::number(server->port());
+        rec.UseFTPS = ftps;
+        return rec;
+    }
+
+    QString tmpPath() const
+    {
+        const QString path = QDir(workDir.path()).filePath(QStringLiteral("tmp"));
+        QDir().mkpath(path);
+        return path;
+    }
+    QString today() const { return clock.date().toString(QStringLiteral("dd.MM.yyyy")); }
+    QString dayDir() const { return QDir(serverRoot.path()).filePath(today()); }
+
+    void writeRaw(const QString& name, const QByteArray& content)
+    {
+        ASSERT_TRUE(QDir().mkpath(dayDir()));
+        QFile file(QDir(dayDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    void writeLog(const QString& name, const std::vector<LogEntry>& entries)
+    {
+        writeRaw(name, flightLogXml(entries));
+    }
+    void refuse(const QStringList& names)
+    {
+        QFile list(QDir(serverRoot.path()).filePath(QStringLiteral("refused-files.txt")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(names.join(u'\n').toUtf8() + '\n');
+    }
+
+    // As the window does: a new day first, then the fetch.
+    TFetchResult fetch(bool goOnAfterImportError = false)
+    {
+        if (core->isNewDay())
+            core->ResetForNewDay();
+        return core->DoDownload(goOnAfterImportError);
+    }
+
+    QStringList pilots() const
+    {
+        QStringList names;
+        for (int i = 0; i < core->aktuelleEintraege().Count(); ++i)
+            names << core->aktuelleEintraege().Items(i).Pilot;
+        return names;
+    }
+    QString local(const QString& name) const { return QDir(tmpPath()).filePath(name); }
+
+    QTemporaryDir serverRoot;
+    QTemporaryDir workDir;
+    QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TRetrievalCore> core;
+};
+
+TEST(FetchVerdict, OnlyMessagesBesideTheNoDirectoryNoticeAreAFailure)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList messages;
+        bool noDirectory;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"nothing collected", {}, false, false},
+        {"no directory today", {TRetrievalCore::kKeinVerzeichnis}, true, false},
+        {"no directory among other messages",
+         {QStringLiteral("Fehler beim Download: x"), TRetrievalCore::kKeinVerzeichnis},
+         true,
+         false},
+        {"a download failed", {QStringLiteral("Fehler beim Download: x")}, false, true},
+        {"the fetch raised", {QStringLiteral("Fehler beim FTP-Abruf: Verbindung verloren")}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFetchResult result;
+        result.messages = c.messages;
+        EXPECT_EQ(result.noDirectory(), c.noDirectory);
+        EXPECT_EQ(result.failed(), c.failed);
+    }
+}
+
+TEST_F(RetrievalCoreTest, KnownAndNewEntriesOfOneFileAreTakenFromLastToFirst)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    const TFetchResult first = fetch();
+    ASSERT_TRUE(first.messages.isEmpty()) << first.messages.join(u'|').toStdString();
+    EXPECT_EQ(first.filesImported, 1);
+    EXPECT_EQ(first.pilotsAdded, 1);
+
+    // One file: Bernd's open flight and, last, the same flight landed; a new
+    // flight; Anna's landing and her open flight again. Taken from the last
+    // record to the first, Bernd arrives with his landing time, and only Anna's
+    // row takes over an end time.
+    writeLog(QStringLiteral("b.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 14:50")),
+              pilotEntry(QStringLiteral("Carla"), QStringLiteral("17.05.2025 14:40")),
+              pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
+                         QStringLiteral("17.05.2025 15:10")),
+              pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 14:50"),
+                         QStringLiteral("17.05.2025 14:58"))});
+    clock = clock.addSecs(120);
+    const TFetchResult second = fetch();
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(u'|').toStdString();
+    EXPECT_EQ(second.pilotsAdded, 2);
+    EXPECT_EQ(second.pilotEndeChanged.size(), 1) << "only Anna's landing is handed over";
+    EXPECT_EQ(pilots(),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Carla"), QStringLiteral("Anna")}));
+    const auto ende = [this](int i) {
+        return TTavorenDlg::ZeitAsString(core->aktuelleEintraege().Items(i).Ende);
+    };
+    EXPECT_EQ(ende(0), QStringLiteral("14:58"));
+    EXPECT_EQ(ende(1), QString());
+    EXPECT_EQ(ende(2), QStringLiteral("15:10"));
+}
+
+TEST_F(RetrievalCoreTest, EndTimeAloneChangesNoCountAndNamesTheRow)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    fetch();
+    writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
+                                                  QStringLiteral("17.05.2025 15:10"))});
+    const TFetchResult result = fetch();
+    EXPECT_FALSE(result.entriesAdded());
+    ASSERT_EQ(result.pilotEndeChanged.size(), 1);
+    EXPECT_EQ(core->aktuelleEintraege().Items(result.pilotEndeChanged.front()).Pilot, QStringLiteral("Anna"));
+    EXPECT_TRUE(result.directorEndeChanged.isEmpty());
+}
+
+TEST_F(RetrievalCoreTest, MidnightEmptiesTheDayButKeepsTheTimeOfTheLastGoodFetch)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    fetch();
+    ASSERT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+    const QDateTime lastGood = core->lastSuccess();
+    ASSERT_TRUE(lastGood.isValid());
+
+    clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 30));
+    ASSERT_TRUE(core->isNewDay());
+    core->ResetForNewDay();
+    EXPECT_TRUE(pilots().isEmpty());
+    EXPECT_TRUE(core->oldFileList().isEmpty());
+    EXPECT_EQ(core->lastSuccess(), lastGood);
+
+    // The new day's directory has a file of the same name: it is read again.
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 00:10"))});
+    const TFetchResult result = fetch();
+    EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(u'|').toStdString();
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Dora")});
+    EXPECT_EQ(core->lastSuccess(), clock);
+}
+
+TEST_F(RetrievalCoreTest, MissingDirectoryIsNoFailureAndNothingIsRead)
+{
+    startSftp();
+    ASSERT_TRUE(QDir().mkpath(QDir(serverRoot.path()).filePath(QStringLiteral("16.05.2025"))));
+    const TFetchResult result = fetch();
+    EXPECT_EQ(result.messages, QStringList{TRetrievalCore::kKeinVerzeichnis});
+    EXPECT_TRUE(result.noDirectory());
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(core->lastSuccess(), clock);
+}
+
+TEST_F(RetrievalCoreTest, AFileTheServerRefusesIsGivenUpAfterThreeFailedTransfers)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    writeLog(QStringLiteral("b.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    refuse({QStringLiteral("a.xml")});
+
+    for (int attempt = 1; attempt <= TRetrievalCore::kMaxTransferFailures; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const TFetchResult result = fetch();
+        EXPECT_TRUE(result.failed());
+        EXPECT_EQ(core->transferFailures().value(local(QStringLiteral("a.xml"))), attempt);
+        const bool givenUp = attempt == TRetrievalCore::kMaxTransferFailures;
+        EXPECT_EQ(core->oldFileList().contains(local(QStringLiteral("a.xml"))), givenUp);
+        EXPECT_EQ(result.messages.join(u'|').contains(QStringLiteral("nach 3 Fehlversuchen")), givenUp)
+            << result.messages.join(u'|').toStdString();
+        EXPECT_FALSE(QFile::exists(local(QStringLiteral("a.xml")))) << "no partial file";
+    }
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Bernd")});
+
+    // Counted as read now: the next fetch does not ask for it and reports nothing.
+    const TFetchResult quiet = fetch();
+    EXPECT_TRUE(quiet.messages.isEmpty()) << quiet.messages.join(u'|').toStdString();
+
+    // A new day gives it three new chances.
+    clock = clock.addDays(1);
+    core->ResetForNewDay();
+    EXPECT_TRUE(core->transferFailures().isEmpty());
+}
+
+TEST_F(RetrievalCoreTest, AFileThatArrivesAfterAFailureStartsCountingAfresh)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    refuse({QStringLiteral("a.xml")});
+    fetch();
+    fetch();
+    EXPECT_EQ(core->transferFailures().value(local(QStringLiteral("a.xml"))), 2);
+    refuse({});
+    const TFetchResult result = fetch();
+    EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(u'|').toStdString();
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+    EXPECT_FALSE(core->transferFailures().contains(local(QStringLiteral("a.xml"))));
+}
+
+TEST_F(RetrievalCoreTest, ACompleteTransferIsImportedWhenTheServerKnowsNoTimeStamp)
+{
+    startFtps(QStringLiteral("MDTM"));
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    const TFetchResult result = fetch();
+    // The failed step is still reported ...
+    ASSERT_EQ(result.messages.size(), 1);
+    EXPECT_TRUE(result.messages.front().startsWith(QStringLiteral("Fehler beim Download: ")))
+        << result.messages.front().toStdString();
+    // ... but the flights reach the board, and the file is not fetched again.
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+    EXPECT_TRUE(core->oldFileList().contains(local(QStringLiteral("a.xml"))));
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("a.xml"))));
+}
+
+TEST_F(RetrievalCoreTest, AFileLargerThanTheImporterTakesIsReportedOnceAndNeverDownloaded)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    // Sparse: the listing tells 70 MB, the disk holds next to nothing.
+    ASSERT_TRUE(QDir().mkpath(dayDir()));
+    {
+        QFile big(QDir(dayDir()).filePath(QStringLiteral("gross.xml")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(70LL * 1000 * 1000));
+    }
+    const TFetchResult first = fetch();
+    ASSERT_EQ(first.messages.size(), 1);
+    EXPECT_TRUE(first.messages.front().contains(QStringLiteral("\"gross.xml\" ist zu groß")))
+        << first.messages.front().toStdString();
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("gross.xml"))));
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+
+    const TFetchResult second = fetch();
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(u'|').toStdString();
+}
+
+TEST_F(RetrievalCoreTest, ANameThatIsNotUtf8IsFetchedUnderItsOwnBytes)
+{
+    startSftp();
+    ASSERT_TRUE(QDir().mkpath(dayDir()));
+    // Latin-1 "ä", as an old phone or server might write it.
+    const QByteArray name = QFile::encodeName(dayDir()) + "/Fl\xe4" "che.xml";
+    {
+        std::ofstream out(name.toStdString(), std::ios::binary);
+        const QByteArray xml =
+            flightLogXml({pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+        out.write(xml.constData(), xml.size());
+    }
+    const TFetchResult result = fetch();
+    EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(u'|').toStdString();
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(core->oldFileList(), QStringList{local(QStringLiteral("Fl%E4che.xml"))});
+    // QTemporaryDir cannot name such a file to remove it.
+    EXPECT_EQ(std::remove(name.constData()), 0);
+}
+
+TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
+{
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "go on after the error" : "stop at the error");
+        core = std::make_unique<TRetrievalCore>([this] { return clock; }, [this] { return tmpPath(); });
+        core->setLastRead(clock);
+        QDir(dayDir()).removeRecursively();
+        startSftp();
+        writeLog(QStringLiteral("1.xml"),
+                 {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+        writeRaw(QStringLiteral("2.xml"), "<Ornak><Eintrag>");
+        writeLog(QStringLiteral("3.xml"),
+                 {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+
+        const TFetchResult result = fetch(goOn);
+        // The server lists in no fixed order; whatever came before the broken file is taken.
+        EXPECT_TRUE(core->oldFileList().contains(local(QStringLiteral("2.xml"))));
+        if (goOn) {
+            EXPECT_FALSE(result.importError);
+            EXPECT_TRUE(result.failed());
+            ASSERT_EQ(result.messages.size(), 1);
+            EXPECT_TRUE(result.messages.front().contains(QStringLiteral("2.xml")))
+                << result.messages.front().toStdString();
+            EXPECT_EQ(pilots(), (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+            EXPECT_EQ(result.filesImported, 2);
+        } else {
+            EXPECT_TRUE(result.importError);
+            EXPECT_TRUE(result.messages.isEmpty());
+            EXPECT_EQ(result.pilotsAdded, pilots().size());
+            EXPECT_FALSE(core->lastSuccess().isValid());
+        }
+        server.reset();
+    }
+}
