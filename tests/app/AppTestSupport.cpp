@@ -80,6 +80,9 @@ TTavorenSeams BoardTest::seams()
         if (duringFetch)
             duringFetch();
     };
+    result.reportStatus = [this](const QString& status) {
+        statuses.append(status);
+    };
     result.openUrl = [this](const QUrl& url) {
         openedUrls.append(url);
         return true;
@@ -140,9 +143,10 @@ void ServerBoardTest::TearDown()
     server.reset();
 }
 
-void ServerBoardTest::startSftp()
+void ServerBoardTest::startSftp(quint16 port)
 {
-    server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+    server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"), true,
+                                   port);
     useFtps = false;
 }
 

@@ -55,6 +55,7 @@ protected:
 
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
     QStringList messages;
+    QStringList statuses; // what a supervisor was told after each fetch
     QList<QUrl> openedUrls;
     int keepAliveCalls = 0;
     // Runs at each sign of life a fetch gives between its network calls.
@@ -73,7 +74,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void startSftp();
+    void startSftp(quint16 port = 0);
     void startFtps();
     TFtpDataRec serverSettings() const;
     QString today() const { return clock.date().toString(QStringLiteral("dd.MM.yyyy")); }

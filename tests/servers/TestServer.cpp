@@ -17,10 +17,11 @@ QString scriptPath(const QString& script)
     return QDir(QString::fromUtf8(TAVOREN_TEST_SERVERS_DIR)).filePath(script);
 }
 
-QStringList loginArguments(const QString& root, const QString& user, const QString& password)
+QStringList loginArguments(const QString& root, const QString& user, const QString& password,
+                           quint16 port = 0)
 {
     return {QStringLiteral("--root"),     root,     QStringLiteral("--user"), user,
-            QStringLiteral("--password"), password, QStringLiteral("--port"), QStringLiteral("0")};
+            QStringLiteral("--password"), password, QStringLiteral("--port"), QString::number(port)};
 }
 
 [[noreturn]] void failToStart(const QString& script, QProcess& process, const QString& reason)
@@ -44,9 +45,9 @@ TestServer::~TestServer()
 }
 
 std::unique_ptr<TestServer> TestServer::startSftp(const QString& root, const QString& user,
-                                                  const QString& password, bool chroot)
+                                                  const QString& password, bool chroot, quint16 port)
 {
-    QStringList arguments = loginArguments(root, user, password);
+    QStringList arguments = loginArguments(root, user, password, port);
     arguments << (chroot ? QStringLiteral("--chroot") : QStringLiteral("--no-chroot"));
     return start(QStringLiteral("sftp_server.py"), arguments);
 }

@@ -12,8 +12,10 @@ class QProcess;
 class TestServer
 {
 public:
+    // port 0: any free port; another: that one, e.g. to come back after stop().
     static std::unique_ptr<TestServer> startSftp(const QString& root, const QString& user,
-                                                 const QString& password, bool chroot = true);
+                                                 const QString& password, bool chroot = true,
+                                                 quint16 port = 0);
     static std::unique_ptr<TestServer> startFtps(const QString& root, const QString& user,
                                                  const QString& password);
     // FTPS whose server knows no MLSD, only LIST.

@@ -1,0 +1,348 @@
+#include "AppTestSupport.h"
+#include "BoardListView.h"
+#include "EinstellungenDB.h"
+#include "ViewerEinstellungFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the event loop until done() holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 10'000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+QStringList captured;
+
+void captureMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    captured << QString::fromUtf8(context.category) + u' ' + text;
+}
+
+} // namespace
+
+class UnattendedBoardTest : public ServerBoardTest
+{
+protected:
+    TTavorenDlg& startBoard(bool kiosk, const std::function<void(TFtpDataRec&)>& adjust = {})
+    {
+        TFtpDataRec settings = serverSettings();
+        settings.Kiosk = kiosk;
+        if (adjust)
+            adjust(settings);
+        provision(settings);
+        return createWindow();
+    }
+    // As the download timer's tick does.
+    void fetchNow(TTavorenDlg& w)
+    {
+        w.DoDownloadTimer();
+        waitForFetch();
+    }
+    QString statusText(const TTavorenDlg& w) const { return w.lbStatus->toolTip(); }
+    // More rows than the pilots list shows at once.
+    void writeThirtyPilots()
+    {
+        std::vector<LogEntry> many;
+        for (int i = 0; i < 30; ++i)
+            many.push_back(pilotEntry(QStringLiteral("Pilot %1").arg(i),
+                                      QStringLiteral("17.05.2025 10:%1").arg(i, 2, 10, QLatin1Char('0'))));
+        writeLog(QStringLiteral("a.xml"), many);
+    }
+};
+
+TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
+{
+    startSftp();
+    const quint16 port = server->port();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TFtpDataRec settings = serverSettings();
+    settings.Kiosk = true;
+    provision(settings);
+    server->stop();
+
+    TTavorenDlg& w = createWindow();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(w.imageStart->isEnabled()) << "the cycle goes on";
+    EXPECT_TRUE(w.lbStatus->isVisibleTo(&w));
+    EXPECT_TRUE(statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")))
+        << statusText(w).toStdString();
+    EXPECT_TRUE(statusText(w).contains(QStringLiteral("Prüfen Sie"))) << statusText(w).toStdString();
+    EXPECT_TRUE(statusText(w).endsWith(QStringLiteral("nächster Versuch 15:00")))
+        << statusText(w).toStdString();
+    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand --:--"));
+    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    EXPECT_TRUE(w.DownloadTimer->isActive());
+    EXPECT_EQ(w.DownloadTimer->interval(), 30'000);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")));
+
+    // Each further failure doubles the wait, up to the fetch interval of 2 minutes.
+    for (const int expected : {60'000, 120'000, 120'000}) {
+        clock = clock.addMSecs(w.DownloadTimer->interval());
+        fetchNow(w);
+        EXPECT_EQ(w.DownloadTimer->interval(), expected);
+        EXPECT_TRUE(statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(w.lvEintraege->RowCount() == 0);
+
+    startSftp(port);
+    clock = QDateTime(clock.date(), QTime(15, 9));
+    fetchNow(w);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
+    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
+    EXPECT_EQ(w.DownloadTimer->interval(), 2 * 60 * 1000);
+    EXPECT_EQ(statuses.last(), QStringLiteral("Stand 15:09, 1 Einträge"));
+
+    // Midnight empties the board but not the time of the last good fetch.
+    clock = QDateTime(clock.date().addDays(1), QTime(0, 0, 5));
+    w.CountDownTimer();
+    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
+}
+
+TEST_F(UnattendedBoardTest, WithoutKioskAnOutageStopsTheBoardWithTheBox)
+{
+    startSftp();
+    TFtpDataRec settings = serverSettings();
+    provision(settings);
+    server->stop();
+
+    TTavorenDlg& w = createWindow();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("Prüfen Sie"))) << messages.front().toStdString();
+    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_FALSE(anyTimerActive(w));
+    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
+    EXPECT_FALSE(w.lbStand->isVisibleTo(&w));
+}
+
+TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    writeRaw(QStringLiteral("kaputt.xml"), "<Ornak><Eintrag>");
+    writeLog(QStringLiteral("z.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+
+    TTavorenDlg& w = startBoard(true);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+              (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+    EXPECT_TRUE(statusText(w).contains(QStringLiteral("kaputt.xml"))) << statusText(w).toStdString();
+    EXPECT_TRUE(w.DownloadTimer->isActive());
+
+    // The broken file is read; the next fetch is clean and clears the line.
+    clock = clock.addSecs(30);
+    fetchNow(w);
+    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
+}
+
+TEST_F(UnattendedBoardTest, KioskListsKeepScrollingWhileAFetchWaitsForTheServer)
+{
+    startSftp();
+    writeThirtyPilots();
+    TTavorenDlg& w = startBoard(true, [](TFtpDataRec& s) { s.ScrollIntervall = 10; });
+    ASSERT_TRUE(w.Scrolltimer->isActive());
+
+    server->freeze();
+    w.DoDownloadTimer();
+    ASSERT_TRUE(w.isFetching());
+    const int offsetBefore = w.scrollOffsetEintraege();
+    const QString topBefore = w.lvEintraege->GetItemText(0, QStringLiteral("Nr"));
+    const auto moved = [&] {
+        return w.scrollOffsetEintraege() != offsetBefore ||
+               w.lvEintraege->GetItemText(0, QStringLiteral("Nr")) != topBefore;
+    };
+    EXPECT_TRUE(waitUntil(moved, 3000)) << "the pilots list stood still during the fetch";
+    EXPECT_TRUE(w.isFetching());
+    server->stop();
+    waitForFetch();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+}
+
+TEST_F(UnattendedBoardTest, IntervalsOfZeroOrLessStartNoTimer)
+{
+    startSftp();
+    writeThirtyPilots();
+    for (const int interval : {0, -5}) {
+        SCOPED_TRACE(interval);
+        TTavorenDlg& w = startBoard(false, [interval](TFtpDataRec& s) {
+            s.FtpIntervall = interval;
+            s.ScrollIntervall = interval;
+        });
+        // The start fetches once; then no automatic fetch and a list that stands still.
+        EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+        EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
+        EXPECT_FALSE(w.DownloadTimer->isActive());
+        EXPECT_FALSE(w.Scrolltimer->isActive());
+        EXPECT_TRUE(w.ScrolltimerFlugleiter->interval() > 0);
+        // The countdown still watches the date, but shows no time.
+        EXPECT_TRUE(w.CountDown->isActive());
+        w.CountDownTimer();
+        EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
+        w.UpdateListLayout();
+        EXPECT_FALSE(w.Scrolltimer->isActive());
+    }
+}
+
+TEST_F(UnattendedBoardTest, FirstFetchRunsUnderAVisibleWindow)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    provision(serverSettings());
+    bool visibleDuringFetch = false;
+    duringFetch = [&] {
+        visibleDuringFetch = window && window->isVisible();
+    };
+    window = std::make_unique<TTavorenDlg>(seams());
+    EXPECT_TRUE(window->isStartPending()) << "no fetch inside the window's creation";
+    EXPECT_EQ(window->lvEintraege->RowCount(), 0);
+    showWindow();
+    waitForFetch();
+    EXPECT_TRUE(visibleDuringFetch);
+    EXPECT_EQ(window->lvEintraege->RowCount(), 1);
+}
+
+TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
+              pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    TTavorenDlg& w = startBoard(false);
+    writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
+                                                  QStringLiteral("17.05.2025 15:10"))});
+    w.DoDownload();
+    server->stop();
+    w.DoDownload();
+    qInstallMessageHandler(previous);
+
+    const QStringList lines = captured.filter(QStringLiteral("tavoren.abruf "));
+    ASSERT_EQ(lines.size(), 4) << captured.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Tavoren startet, Version: 1.6.0.0, Arbeitsordner ")));
+    EXPECT_EQ(lines[1], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 2 neue Einträge, "
+                                       "0 Landezeiten übernommen"));
+    EXPECT_EQ(lines[2], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 0 neue Einträge, "
+                                       "1 Landezeiten übernommen"));
+    EXPECT_TRUE(lines[3].contains(
+        QStringLiteral("0 Dateien, 0 neue Einträge, 0 Landezeiten übernommen; Meldungen: ")))
+        << lines[3].toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("geheim"))) << line.toStdString();
+}
+
+TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard(false);
+    ASSERT_TRUE(w.hasFtpManager());
+
+    // As tavoren-settings does it: another store writes the files.
+    TFtpDataRec changed = serverSettings();
+    changed.FtpIntervall = 7;
+    changed.ScrollIntervall = 30;
+    changed.PixelStep = 3;
+    changed.Kiosk = true;
+    provision(changed);
+    ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpIntervall == 7; })) << "not reloaded";
+    EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
+    EXPECT_TRUE(w.DownloadTimer->isActive());
+    EXPECT_EQ(w.Scrolltimer->interval(), 30);
+    EXPECT_TRUE(w.ftpData().Kiosk);
+    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    EXPECT_TRUE(w.hasFtpManager()) << "same connection data keep the connection";
+
+    changed.FtpPasswort = QStringLiteral("neu");
+    provision(changed);
+    ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpPasswort == QStringLiteral("neu"); }));
+    EXPECT_FALSE(w.hasFtpManager()) << "the next fetch connects with the new data";
+}
+
+TEST_F(UnattendedBoardTest, ChangesOnDiskWaitForTheOpenDialogAndItsSaveWins)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TTavorenDlg& w = startBoard(false);
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Speichern" : "Abbruch");
+        w.lbItemEinstellungClick();
+        TViewerEinstellungenDlg* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TViewerEinstellungenDlg*>(widget); d && d->isVisible())
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+
+        TFtpDataRec changed = serverSettings();
+        changed.FtpIntervall = save ? 9 : 8;
+        provision(changed);
+        EXPECT_FALSE(waitUntil([&] { return w.ftpData().FtpIntervall == changed.FtpIntervall; }, 2500))
+            << "reloaded while the dialog is open";
+        EXPECT_FALSE(anyTimerActive(w));
+
+        dialog->SpinBoxFtpIntervall->setValue(5);
+        (save ? dialog->btOk : dialog->btAbbruch)->click();
+        settle();
+        const int expected = save ? 5 : 8;
+        EXPECT_TRUE(waitUntil([&] { return w.ftpData().FtpIntervall == expected; }, 3000))
+            << w.ftpData().FtpIntervall;
+        // Let a reload that the dialog's own save causes run, then look again.
+        waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(w.ftpData().FtpIntervall, expected);
+        TFtpDataRec stored;
+        TViewerDBManager().LoadEinstellungen(stored);
+        EXPECT_EQ(stored.FtpIntervall, expected);
+        EXPECT_TRUE(w.DownloadTimer->isActive());
+    }
+}
+
+TEST_F(BoardTest, KioskCheckBoxOfTheDialogIsStoredAndShowsTheFreshness)
+{
+    provision(TFtpDataRec{});
+    TTavorenDlg& w = createWindow();
+    EXPECT_FALSE(w.lbStand->isVisibleTo(&w));
+    w.lbItemEinstellungClick();
+    TViewerEinstellungenDlg* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TViewerEinstellungenDlg*>(widget); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->cbKiosk->isChecked());
+    EXPECT_EQ(dialog->cbKiosk->text(), QStringLiteral("Kiosk-Betrieb"));
+    dialog->cbKiosk->setChecked(true);
+    dialog->btOk->click();
+    settle();
+    EXPECT_TRUE(w.ftpData().Kiosk);
+    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    TFtpDataRec stored;
+    TViewerDBManager().LoadEinstellungen(stored);
+    EXPECT_TRUE(stored.Kiosk);
+}
