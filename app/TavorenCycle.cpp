@@ -45,8 +45,12 @@ QString hourMinute(const QDateTime& when)
 QString oneLine(const QStringList& messages)
 {
     QStringList lines;
-    for (const QString& message : messages)
-        lines << message.simplified();
+    for (const QString& message : messages) {
+        for (const QString& line : message.split(u'\n')) {
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        }
+    }
     return lines.join(QStringLiteral(" / "));
 }
 
@@ -194,18 +198,18 @@ void TTavorenDlg::showFailure(const TFetchResult& result)
         fRetryDelayMs = std::min(fRetryDelayMs * 2, std::max(fetchIntervalMs(), kFirstRetryMs));
     }
     fFailureText = oneLine(result.messages);
-    QString text =
-        QStringLiteral("Abruf fehlgeschlagen seit %1: %2").arg(hourMinute(fFailingSince), fFailureText);
+    const QString since = QStringLiteral("Abruf fehlgeschlagen seit %1").arg(hourMinute(fFailingSince));
+    // The next try comes before the reason: a long reason is cut at the end.
+    QString text = since;
     const qint64 retry = std::min(fRetryDelayMs, fetchIntervalMs());
     if (retry > 0)
         text += QStringLiteral(" – nächster Versuch %1").arg(hourMinute(now().addMSecs(retry)));
+    text += QStringLiteral(": ") + fFailureText;
+    lbStatus->setText(text);
     lbStatus->setToolTip(text);
-    lbStatus->setText(
-        lbStatus->fontMetrics().elidedText(text, Qt::ElideRight, std::max(lbStatus->width(), 100)));
     lbStatus->setVisible(FtpData.Kiosk);
     if (fSeams.reportStatus)
-        fSeams.reportStatus(
-            QStringLiteral("Abruf fehlgeschlagen seit %1: %2").arg(hourMinute(fFailingSince), fFailureText));
+        fSeams.reportStatus(since + QStringLiteral(": ") + fFailureText);
 }
 
 void TTavorenDlg::clearFailure()

@@ -2,6 +2,7 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "ClickableFrame.h"
+#include "ElidedLabel.h"
 #include "TavorenMain.h"
 
 #include <QHBoxLayout>
@@ -244,8 +245,7 @@ QWidget* TTavorenDlg::buildButtonPanel()
     // Kiosk only: how fresh the board is, and why fetching fails.
     lbStand = new QLabel(Panel1);
     lbStand->hide();
-    lbStatus = new QLabel(Panel1);
-    lbStatus->setWordWrap(false);
+    lbStatus = new TElidedLabel(Panel1);
     lbStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
     lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lbStatus->hide();

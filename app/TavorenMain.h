@@ -53,7 +53,7 @@ public:
     QLabel* lbInfo = nullptr;
     QLabel* lbKeinVerz = nullptr;
     QLabel* lbStand = nullptr;  // kiosk: time of the last fetch that succeeded
-    QLabel* lbStatus = nullptr; // kiosk: why fetching fails, and when it tries next
+    QLabel* lbStatus = nullptr; // kiosk: since when fetching fails, when it tries next, and why
     QToolButton* btMenu = nullptr;
     TBoardListView* ListViewHeaderFlugleiter = nullptr;
     QWidget* pFlugleiter = nullptr;

@@ -82,10 +82,11 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(w.imageStart->isEnabled()) << "the cycle goes on";
     EXPECT_TRUE(w.lbStatus->isVisibleTo(&w));
-    EXPECT_TRUE(statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")))
+    EXPECT_TRUE(statusText(w).startsWith(
+        QStringLiteral("Abruf fehlgeschlagen seit 15:00 – nächster Versuch 15:00: ")))
         << statusText(w).toStdString();
-    EXPECT_TRUE(statusText(w).contains(QStringLiteral("Prüfen Sie"))) << statusText(w).toStdString();
-    EXPECT_TRUE(statusText(w).endsWith(QStringLiteral("nächster Versuch 15:00")))
+    // The server's words and the hint, on one line.
+    EXPECT_TRUE(statusText(w).endsWith(QStringLiteral(" / Prüfen Sie Ihre Internet/Wlan Verbindung")))
         << statusText(w).toStdString();
     EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand --:--"));
     EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
@@ -99,7 +100,8 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
         clock = clock.addMSecs(w.DownloadTimer->interval());
         fetchNow(w);
         EXPECT_EQ(w.DownloadTimer->interval(), expected);
-        EXPECT_TRUE(statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")));
+        EXPECT_TRUE(
+            statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00 – nächster Versuch ")));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(w.lvEintraege->RowCount() == 0);
