@@ -62,6 +62,7 @@ void TTavorenDlg::FormCreate()
 
     if (FtpData.HatFtpDaten())
         guarded([this] { btStartClick(); });
+    UpdateSetupHint();
 }
 
 void TTavorenDlg::FormDestroy()

@@ -26,6 +26,7 @@ class TBoardSplitter;
 class TFtpManager;
 class TListOfEintraege;
 class TOrnakImporter;
+class TSetupHint;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
 
@@ -58,6 +59,8 @@ public:
     QWidget* pEintraege = nullptr; // holds lvEintraege with its margins
     TBoardListView* ListViewHeaderPiloten = nullptr;
     TBoardListView* lvEintraege = nullptr;
+    // Over lvEintraege while the board cannot fetch; created by UpdateSetupHint().
+    TSetupHint* SetupHint = nullptr;
     TClickableFrame* Rectangle8 = nullptr;
     QToolButton* btZurueck = nullptr;
     QLabel* Label21 = nullptr;
@@ -118,6 +121,10 @@ public:
     void HandleException(std::exception_ptr error);
     // Runs a handler body so that an error it raises ends in HandleException.
     void guarded(const std::function<void()>& body);
+
+    // Shows, updates or hides the set-up hint from the connection data and the
+    // state of the settings database.
+    void UpdateSetupHint();
 
     // Read access for tests and the benchmark.
     const TFtpDataRec& ftpData() const { return FtpData; }

@@ -89,6 +89,7 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
     ApplyIntervals();
     if (!imageStart->isEnabled())
         StartTimers();
+    UpdateSetupHint();
     if (!saveError.isEmpty())
         showMessage(saveError);
 }
