@@ -64,6 +64,7 @@ void TTavorenDlg::FormCreate()
     // The first fetch follows the first paint, so that a slow or failing
     // server never leaves the screen black.
     fStartPending = FtpData.HatFtpDaten();
+    UpdateSetupHint();
 
     fSettingsWatcher = new TSettingsWatcher({fdbEinst->databasePath(), fdbEinst->iniPath()}, this);
     connect(fSettingsWatcher, &TSettingsWatcher::changed, this,

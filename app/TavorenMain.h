@@ -28,6 +28,7 @@ class TListOfEintraege;
 class TRetrievalCore;
 class TSettingsWatcher;
 struct TFetchResult;
+class TSetupHint;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
 
@@ -62,6 +63,8 @@ public:
     QWidget* pEintraege = nullptr; // holds lvEintraege with its margins
     TBoardListView* ListViewHeaderPiloten = nullptr;
     TBoardListView* lvEintraege = nullptr;
+    // Over lvEintraege while the board cannot fetch; created by UpdateSetupHint().
+    TSetupHint* SetupHint = nullptr;
     TClickableFrame* Rectangle8 = nullptr;
     QToolButton* btZurueck = nullptr;
     QLabel* Label21 = nullptr;
@@ -127,6 +130,10 @@ public:
     // Settings changed outside the board (another program, a hand-edited file)
     // take effect; connection data from the next fetch on.
     void ReloadSettings();
+
+    // Shows, updates or hides the set-up hint from the connection data and the
+    // state of the settings database.
+    void UpdateSetupHint();
 
     // Read access for tests and the benchmark.
     const TFtpDataRec& ftpData() const { return FtpData; }

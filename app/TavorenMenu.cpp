@@ -97,6 +97,7 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
     applyKioskState();
     if (!imageStart->isEnabled())
         StartTimers();
+    UpdateSetupHint();
     if (!saveError.isEmpty())
         showMessage(saveError);
     // Changes made elsewhere while the dialog was open; after "Speichern" the
@@ -123,6 +124,7 @@ void TTavorenDlg::ReloadSettings()
                                      << QString::fromUtf8(e.what());
         return;
     }
+    UpdateSetupHint();
     // The splitter's height is the board's own; it is saved as it moves.
     loaded.pFlugleiterHeight = FtpData.pFlugleiterHeight;
     if (loaded == FtpData)

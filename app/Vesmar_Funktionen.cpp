@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <exception>
@@ -14,8 +15,10 @@ QString GetCurrentPath()
 QString GetWorkPath()
 {
     const QString path = QDir(GetCurrentPath()).filePath(QStringLiteral("tmp"));
-    // A failure shows up later, when the downloads into the folder fail.
-    QDir().mkpath(path);
+    // Owner only: it holds the club's flight logs until they are read. A
+    // failure shows up later, when the downloads into the folder fail.
+    if (!QFileInfo(path).isDir())
+        QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
 

@@ -1,7 +1,35 @@
-# Compiler settings every project target shares: warnings are errors, and the
-# sanitizer configuration instruments all of our own code.
+# tavoren_debian_hardening_flags(COMPILE_VAR LINK_VAR): the flags dpkg-buildflags
+# gives with every hardening feature on (stack protector, fortify, format
+# checks, relro and bindnow). Optimisation, debug information and path mapping
+# are left to the build type, so these add hardening only.
+function(tavoren_debian_hardening_flags compile_var link_var)
+  find_program(TAVOREN_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  set(flags)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${TAVOREN_DPKG_BUILDFLAGS} --get ${kind}
+      OUTPUT_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(output UNIX_COMMAND "${output}")
+    list(FILTER output EXCLUDE REGEX "^-(g|O[0-9sgz]?|ffile-prefix-map=.*|fdebug-prefix-map=.*)$")
+    set(${kind} ${output})
+  endforeach()
+  set(${compile_var} ${CPPFLAGS} ${CXXFLAGS} PARENT_SCOPE)
+  set(${link_var} ${LDFLAGS} PARENT_SCOPE)
+endfunction()
+
+# Compiler settings every project target shares: warnings (errors in the
+# developer presets and CI), Debian's hardening flags for optimised builds, and
+# the sanitizer configuration that instruments all of our own code.
 add_library(tavoren_options INTERFACE)
-target_compile_options(tavoren_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_options(tavoren_options INTERFACE -Wall -Wextra -Wpedantic)
+if(TAVOREN_WARNINGS_AS_ERRORS)
+  target_compile_options(tavoren_options INTERFACE -Werror)
+endif()
+if(TAVOREN_HARDENING)
+  tavoren_debian_hardening_flags(hardening_compile hardening_link)
+  target_compile_options(tavoren_options INTERFACE ${hardening_compile})
+  target_link_options(tavoren_options INTERFACE ${hardening_link})
+endif()
 target_compile_definitions(tavoren_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

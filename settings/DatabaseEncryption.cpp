@@ -1,5 +1,6 @@
 #include "DatabaseEncryption.h"
 
+#include "FileAccess.h"
 #include "SqlCipherDatabase.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,19 +18,6 @@ constexpr qint64 kPlainHeaderSize = sizeof(kPlainHeader);
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-// Root may write anywhere; a file or folder without any write permission bit
-// is still treated as read-only, since the owner marked it so on purpose.
-bool isWritable(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(nativePath(path).constData(), &status) != 0)
-        return false;
-    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return hasWriteBit && ::access(nativePath(path).constData(), W_OK) == 0;
 }
 
 void syncPath(const QString& path, int flags)

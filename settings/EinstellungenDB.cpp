@@ -1,6 +1,7 @@
 #include "EinstellungenDB.h"
 
 #include "DatabaseEncryption.h"
+#include "FileAccess.h"
 #include "IniDocument.h"
 #include "IniNumberFormat.h"
 #include "RegionalFormat.h"
@@ -57,14 +58,28 @@ void AddColumnIfMissing(TSqlDatabase& connection, const QString& table, const QS
     connection.exec(QStringLiteral("ALTER Table %1 ADD %2 %3").arg(table, column, type).toUtf8().constData());
 }
 
-// Creates a missing database encrypted, encrypts a plain one in place, and
-// opens ours; a file under another key, or no database at all, throws here.
-std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path)
+// Opens ours: a missing database is created encrypted and readable by its
+// owner only, a plain one is encrypted in place. Read-only, the file is opened
+// as it is and nothing is created. A file under another key, or no database
+// at all, throws here.
+std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path, bool readOnly)
 {
-    auto mode = TSqlDatabase::OpenMode::ReadWrite;
-    switch (probeDatabaseFile(path)) {
+    const TDatabaseFileState state = probeDatabaseFile(path);
+    if (readOnly) {
+        if (state == TDatabaseFileState::Missing)
+            return nullptr;
+        auto connection = std::make_unique<TSqlDatabase>(path, TSqlDatabase::OpenMode::ReadOnly);
+        if (state == TDatabaseFileState::Encrypted)
+            connection->setKey(databaseKey());
+        connection->requireIntact();
+        return connection;
+    }
+
+    switch (state) {
     case TDatabaseFileState::Missing:
-        mode = TSqlDatabase::OpenMode::ReadWriteCreate;
+        // SQLite would create it with the umask's mode; an empty file is a new database to it.
+        if (!createOwnerOnlyFile(path))
+            throw TSqlError("cannot create " + path.toStdString());
         break;
     case TDatabaseFileState::Plain:
         encryptPlainDatabase(path, databaseKey());
@@ -72,7 +87,7 @@ std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path)
     case TDatabaseFileState::Encrypted:
         break;
     }
-    auto connection = std::make_unique<TSqlDatabase>(path, mode);
+    auto connection = std::make_unique<TSqlDatabase>(path, TSqlDatabase::OpenMode::ReadWrite);
     connection->setKey(databaseKey());
     // The first read shows whether the key fits; quick_check reads every page,
     // so damage beyond the schema shows now and not at some later save.
@@ -120,26 +135,78 @@ struct TViewerDBManager::Private
     QString databasePath;
     QString iniPath;
     // Missing when construction failed.
+    QString folderPath;
+    // Missing when construction failed, or read-only with no database yet.
     std::unique_ptr<TSqlDatabase> fEinstConnection;
     bool fEinstConnectOK = false;
+    bool fDatabaseUnreadable = false;
+    bool fReadOnly = false;
 
     explicit Private(const QString& workingFolder)
     {
         const QDir folder(QFileInfo(workingFolder).absoluteFilePath());
+        folderPath = folder.path();
         databasePath = folder.filePath(kDatabaseFileName);
         iniPath = folder.filePath(kIniFileName);
     }
+
+    void open(bool readOnly);
+    QString writeProblem() const;
 
     void readDatabaseFields(TFtpDataRec& FtpData);
     void writeDatabaseFields(const TFtpDataRec& FtpData);
 };
 
+void TViewerDBManager::Private::open(bool readOnly)
+{
+    fReadOnly = readOnly;
+    const QFileInfo file(databasePath);
+    const bool exists = file.exists() || file.isSymLink();
+    // A database that may not be written is read as it is: the board still
+    // shows its settings, and a save names the missing permission.
+    if (!readOnly && (!isWritable(folderPath) || (exists && !isWritable(databasePath))))
+        fReadOnly = true;
+    try {
+        // A plain file cannot be encrypted without write permission; it is not read as it is.
+        if (fReadOnly && !readOnly && probeDatabaseFile(databasePath) == TDatabaseFileState::Plain)
+            return;
+        fEinstConnection = openSettingsDatabase(databasePath, fReadOnly);
+        // Read-only, a missing database is no failure: nothing is stored yet.
+        fEinstConnectOK = fEinstConnection != nullptr || readOnly;
+    } catch (const std::exception&) {
+        fEinstConnection.reset();
+        fEinstConnectOK = false;
+        fDatabaseUnreadable = exists;
+    }
+}
+
+QString TViewerDBManager::Private::writeProblem() const
+{
+    if (!isWritable(folderPath))
+        return noWritePermissionText(folderPath);
+    for (const QString& file : {databasePath, iniPath}) {
+        if (QFileInfo::exists(file) && !isWritable(file))
+            return noWritePermissionText(file);
+    }
+    return QString();
+}
+
 void TViewerDBManager::Private::readDatabaseFields(TFtpDataRec& FtpData)
 {
-    TSqlStatement row(
-        *fEinstConnection,
-        R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis", "UseFTPS")"
-        R"( FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
+    if (!fEinstConnection)
+        return;
+    // Read-only, nothing added a missing table or column: they read as not
+    // set. Otherwise the store made sure of them, and their loss is an error.
+    const QString table = QStringLiteral("tbEinstellungen");
+    if (fReadOnly && !ColumnExists(*fEinstConnection, table, QStringLiteral("FTPServer")))
+        return;
+    const char* sql =
+        !fReadOnly || ColumnExists(*fEinstConnection, table, QStringLiteral("UseFTPS"))
+            ? R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis",)"
+              R"( "UseFTPS" FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)"
+            : R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis",)"
+              R"( 0 FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)";
+    TSqlStatement row(*fEinstConnection, sql);
     if (!row.step())
         return;
     // NULL reads as empty text or false, not as the defaults of Init.
@@ -183,17 +250,12 @@ void TViewerDBManager::Private::writeDatabaseFields(const TFtpDataRec& FtpData)
 TViewerDBManager::TViewerDBManager() : TViewerDBManager(QDir::currentPath())
 {}
 
-TViewerDBManager::TViewerDBManager(const QString& workingFolder) : d(std::make_unique<Private>(workingFolder))
+TViewerDBManager::TViewerDBManager(const QString& workingFolder, Access access)
+    : d(std::make_unique<Private>(workingFolder))
 {
     // Never fails towards the caller: EinstConnectOK() tells whether the
     // database is usable.
-    try {
-        d->fEinstConnection = openSettingsDatabase(d->databasePath);
-        d->fEinstConnectOK = true;
-    } catch (const std::exception&) {
-        d->fEinstConnection.reset();
-        d->fEinstConnectOK = false;
-    }
+    d->open(access == Access::ReadOnly);
 }
 
 TViewerDBManager::~TViewerDBManager() = default;
@@ -220,6 +282,9 @@ void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
 
 void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
 {
+    if (const QString problem = writeProblem(); !problem.isNull())
+        throw TEinstellungenError(
+            (problem + QStringLiteral(" Die Einstellungen wurden nicht gespeichert.")).toStdString());
     // The database first: when it fails, the INI file stays as it was.
     if (d->fEinstConnectOK) {
         reportingDatabaseErrors(
@@ -247,6 +312,10 @@ void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
 
 void TViewerDBManager::SavePanelHeight(float value)
 {
+    if (const QString problem = writeProblem(); !problem.isNull())
+        throw TEinstellungenError(
+            (problem + QStringLiteral(" Die Höhe der Flugleiterliste wurde nicht gespeichert."))
+                .toStdString());
     TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
     setPanelHeight(ini, value);
     ini.write(d->iniPath);
@@ -255,6 +324,21 @@ void TViewerDBManager::SavePanelHeight(float value)
 bool TViewerDBManager::EinstConnectOK() const
 {
     return d->fEinstConnectOK;
+}
+
+bool TViewerDBManager::databaseUnreadable() const
+{
+    return d->fDatabaseUnreadable;
+}
+
+QString TViewerDBManager::writeProblem() const
+{
+    if (d->fReadOnly) {
+        const QString problem = d->writeProblem();
+        // Opened read-only on request, with every file writable: saving would still change nothing.
+        return problem.isNull() ? noWritePermissionText(d->databasePath) : problem;
+    }
+    return d->writeProblem();
 }
 
 QString TViewerDBManager::databasePath() const

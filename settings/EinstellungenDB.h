@@ -3,7 +3,6 @@
 #include "ViewerConst.h"
 
 #include <QString>
-
 #include <memory>
 #include <stdexcept>
 
@@ -20,9 +19,17 @@ public:
 class TViewerDBManager
 {
 public:
+    enum class Access
+    {
+        // Creates a missing database (owner only) and encrypts a plain one.
+        ReadWrite,
+        // Never creates or changes a file; a missing database reads as empty.
+        ReadOnly
+    };
+
     // Working folder: the process's current directory now.
     TViewerDBManager();
-    explicit TViewerDBManager(const QString& workingFolder);
+    explicit TViewerDBManager(const QString& workingFolder, Access access = Access::ReadWrite);
     ~TViewerDBManager();
     TViewerDBManager(const TViewerDBManager&) = delete;
     TViewerDBManager& operator=(const TViewerDBManager&) = delete;
@@ -33,6 +40,13 @@ public:
 
     // False when construction failed (the database is not usable).
     bool EinstConnectOK() const;
+    // True when the database file exists but could not be opened: damaged,
+    // under another key, not a database, or not readable.
+    bool databaseUnreadable() const;
+    // A German text naming what may not be written (the database, the INI
+    // file or the working folder), or a null string when saving may write.
+    // Save* throw it before changing anything.
+    QString writeProblem() const;
 
     QString databasePath() const;
     QString iniPath() const;

@@ -93,8 +93,11 @@ void TIniDocument::write(const QString& path) const
     std::string text;
     d->ini.Save(text);
     QSaveFile file(path);
+    // Owner only, also when an existing file is replaced: the folder's other
+    // files hold the server password, and this one says where to use it.
     const bool written =
         file.open(QIODevice::WriteOnly) &&
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
         file.commit();
     if (!written) {

@@ -2,10 +2,12 @@
 
 #include "ViewerConst.h"
 
-#include <QDir>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -20,8 +22,12 @@ constexpr TBounds kIntervallBounds{1, 120};
 constexpr TBounds kScrollBounds{1, 1000};
 constexpr TBounds kPixelStepBounds{1, 5};
 
+const QString kMinutes = QStringLiteral(" Minuten");
+const QString kMilliseconds = QStringLiteral(" Millisekunden");
+const QString kPixels = QStringLiteral(" Pixel");
+
 // Digits only: "+5", " 5" or "5.0" are as wrong on a kiosk as "fünf".
-std::optional<std::int32_t> boundedNumber(const QString& text, TBounds bounds)
+std::optional<std::int32_t> wholeNumber(const QString& text)
 {
     if (text.isEmpty() || text.size() > 9)
         return std::nullopt;
@@ -29,116 +35,140 @@ std::optional<std::int32_t> boundedNumber(const QString& text, TBounds bounds)
         if (c < u'0' || c > u'9')
             return std::nullopt;
     }
-    const std::int32_t value = text.toInt();
-    if (value < bounds.low || value > bounds.high)
-        return std::nullopt;
-    return value;
+    return text.toInt();
 }
 
-QString outOfBounds(const QString& option, const QString& value, TBounds bounds, const QString& unit)
+bool within(std::int32_t value, TBounds bounds)
 {
-    return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt ist eine ganze Zahl von %3 bis %4%5.")
-        .arg(value, option)
-        .arg(bounds.low)
-        .arg(bounds.high)
-        .arg(unit);
+    return value >= bounds.low && value <= bounds.high;
 }
 
-class TArgumentParser
+QString boundsText(TBounds bounds, const QString& unit)
 {
-public:
-    explicit TArgumentParser(TProvisioningCommand& command) : fCommand(command) {}
+    return QStringLiteral("%1 bis %2%3").arg(bounds.low).arg(bounds.high).arg(unit);
+}
 
-    // Returns an error text, or a null string when the option was taken.
-    QString takeValue(const QString& option, const QString& value);
+using C = TProvisioningCommand;
+// Stores a checked value, or returns a German error text.
+using TSetter = std::function<QString(C&, const QString& option, const QString& value)>;
 
-    static bool takesValue(const QString& option) { return valueOptions().contains(option); }
-
-private:
-    using TSetter =
-        std::function<QString(TProvisioningCommand&, const QString& option, const QString& value)>;
-    static const std::map<QString, TSetter>& valueOptions();
-
-    TProvisioningCommand& fCommand;
+struct TValueOption
+{
+    QString name;
+    QString valueName;
+    QString description;
+    TSetter store;
 };
-
-template <typename T> QString storeText(std::optional<T>& field, const T& value)
-{
-    field = value;
-    return QString();
-}
 
 QString storeNumber(std::optional<std::int32_t>& field, const QString& option, const QString& value,
                     TBounds bounds, const QString& unit)
 {
-    const std::optional<std::int32_t> number = boundedNumber(value, bounds);
-    if (!number)
-        return outOfBounds(option, value, bounds, unit);
+    const std::optional<std::int32_t> number = wholeNumber(value);
+    if (!number || !within(*number, bounds)) {
+        return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt ist eine ganze Zahl von %3.")
+            .arg(value, option, boundsText(bounds, unit));
+    }
     field = number;
     return QString();
 }
 
-const std::map<QString, TArgumentParser::TSetter>& TArgumentParser::valueOptions()
+TSetter text(std::optional<QString> C::*field)
 {
-    using C = TProvisioningCommand;
-    static const std::map<QString, TSetter> options = {
-        {QStringLiteral("--dir"),
+    return [field](C& c, const QString&, const QString& v) {
+        c.*field = v;
+        return QString();
+    };
+}
+
+TSetter number(std::optional<std::int32_t> C::*field, TBounds bounds, const QString& unit)
+{
+    return [=](C& c, const QString& o, const QString& v) {
+        return storeNumber(c.*field, o, v, bounds, unit);
+    };
+}
+
+// One of two words, case-insensitive; allowed names them for the error.
+TSetter choice(std::optional<bool> C::*field, const QString& whenFalse, const QString& whenTrue,
+               const QString& allowed)
+{
+    return [=](C& c, const QString& o, const QString& v) {
+        const QString word = v.toLower();
+        if (word != whenFalse && word != whenTrue)
+            return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt sind %3.").arg(v, o, allowed);
+        c.*field = word == whenTrue;
+        return QString();
+    };
+}
+
+const std::vector<TValueOption>& valueOptions()
+{
+    static const std::vector<TValueOption> options = {
+        {QStringLiteral("dir"), QStringLiteral("ORDNER"),
+         QStringLiteral("Arbeitsordner der Tafel, z. B. ~/tavoren (immer anzugeben)."),
          [](C& c, const QString&, const QString& v) {
              c.folder = v;
              return QString();
          }},
-        {QStringLiteral("--server"),
-         [](C& c, const QString&, const QString& v) {
-             return storeText(c.server, v);
-         }},
-        {QStringLiteral("--user"),
-         [](C& c, const QString&, const QString& v) {
-             return storeText(c.user, v);
-         }},
-        {QStringLiteral("--verzeichnis"),
-         [](C& c, const QString&, const QString& v) {
-             return storeText(c.verzeichnis, v);
-         }},
-        {QStringLiteral("--port"),
+        {QStringLiteral("server"), QStringLiteral("NAME"), QStringLiteral("Name oder Adresse des Servers."),
+         text(&C::server)},
+        {QStringLiteral("user"), QStringLiteral("NAME"), QStringLiteral("Benutzername auf dem Server."),
+         text(&C::user)},
+        {QStringLiteral("port"), QStringLiteral("P"),
+         QStringLiteral("Port, ") + boundsText(kPortBounds, QString()) + u'.',
          [](C& c, const QString& o, const QString& v) {
-             std::optional<std::int32_t> number;
-             const QString error = storeNumber(number, o, v, kPortBounds, QString());
-             if (number)
-                 c.port = QString::number(*number);
+             std::optional<std::int32_t> port;
+             const QString error = storeNumber(port, o, v, kPortBounds, QString());
+             if (port)
+                 c.port = QString::number(*port);
              return error;
          }},
-        {QStringLiteral("--modus"),
-         [](C& c, const QString& o, const QString& v) {
-             const QString mode = v.toLower();
-             if (mode != QStringLiteral("sftp") && mode != QStringLiteral("ftps"))
-                 return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt sind sftp und ftps.").arg(v, o);
-             return storeText(c.useFtps, mode == QStringLiteral("ftps"));
-         }},
-        {QStringLiteral("--intervall"),
-         [](C& c, const QString& o, const QString& v) {
-             return storeNumber(c.intervall, o, v, kIntervallBounds, QStringLiteral(" Minuten"));
-         }},
-        {QStringLiteral("--scrollintervall"),
-         [](C& c, const QString& o, const QString& v) {
-             return storeNumber(c.scrollIntervall, o, v, kScrollBounds, QStringLiteral(" Millisekunden"));
-         }},
-        {QStringLiteral("--pixelstep"),
-         [](C& c, const QString& o, const QString& v) {
-             return storeNumber(c.pixelStep, o, v, kPixelStepBounds, QStringLiteral(" Pixel"));
-         }},
+        {QStringLiteral("verzeichnis"), QStringLiteral("PFAD"),
+         QStringLiteral("Verzeichnis der Flugbuchdateien auf dem Server."), text(&C::verzeichnis)},
+        {QStringLiteral("modus"), QStringLiteral("sftp|ftps"), QStringLiteral("Übertragungsart."),
+         choice(&C::useFtps, QStringLiteral("sftp"), QStringLiteral("ftps"),
+                QStringLiteral("sftp und ftps"))},
+        {QStringLiteral("intervall"), QStringLiteral("MIN"),
+         QStringLiteral("Abrufabstand, ") + boundsText(kIntervallBounds, kMinutes) + u'.',
+         number(&C::intervall, kIntervallBounds, kMinutes)},
+        {QStringLiteral("scrollintervall"), QStringLiteral("MS"),
+         QStringLiteral("Takt des Bildlaufs, ") + boundsText(kScrollBounds, kMilliseconds) + u'.',
+         number(&C::scrollIntervall, kScrollBounds, kMilliseconds)},
+        {QStringLiteral("pixelstep"), QStringLiteral("N"),
+         QStringLiteral("Pixel pro Takt, ") + boundsText(kPixelStepBounds, QString()) + u'.',
+         number(&C::pixelStep, kPixelStepBounds, kPixels)},
+        {QStringLiteral("kiosk"), QStringLiteral("ja|nein"),
+         QStringLiteral("Kiosk-Betrieb für eine unbeaufsichtigte Tafel."),
+         choice(&C::kiosk, QStringLiteral("nein"), QStringLiteral("ja"), QStringLiteral("ja und nein"))},
     };
     return options;
 }
 
-QString TArgumentParser::takeValue(const QString& option, const QString& value)
+const QString kPasswordStdin = QStringLiteral("password-stdin");
+
+void configure(QCommandLineParser& parser)
 {
-    return valueOptions().at(option)(fCommand, option, value);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Liest und schreibt die Einstellungen der Anzeigetafel im Arbeitsordner ORDNER.\n"
+                       "  tavoren-settings --dir ORDNER show\n"
+                       "  tavoren-settings --dir ORDNER set [Optionen]\n"
+                       "Ein Wert, der mit - beginnt, wird als --option=WERT angegeben.\n"
+                       "Exit-Code: 0 erfolgreich, 1 Einstellungen nicht lesbar oder schreibbar, "
+                       "2 ungültiger Aufruf."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    for (const TValueOption& option : valueOptions())
+        parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
+    parser.addOption(QCommandLineOption(
+        kPasswordStdin, QStringLiteral("Liest das Serverpasswort als eine Zeile von der Standardeingabe.")));
+    parser.addPositionalArgument(QStringLiteral("befehl"),
+                                 QStringLiteral("show zeigt die Einstellungen, set ändert die angegebenen."));
 }
 
 bool hasSetValues(const TProvisioningCommand& c)
 {
     return c.server || c.user || c.port || c.verzeichnis || c.useFtps || c.intervall || c.scrollIntervall ||
-           c.pixelStep || c.passwordFromStdin;
+           c.pixelStep || c.kiosk || c.passwordFromStdin;
 }
 
 TProvisioningParse refuse(const QString& message)
@@ -146,51 +176,90 @@ TProvisioningParse refuse(const QString& message)
     return TProvisioningParse{std::nullopt, message};
 }
 
+bool isValueOption(const QString& name)
+{
+    for (const TValueOption& option : valueOptions()) {
+        if (option.name == name)
+            return true;
+    }
+    return false;
+}
+
+// Qt's parser takes the next word as the value even when it is an option
+// ("--server --user tafel"); such a call is refused before it stores a name
+// like "--user" as the server.
+QString missingValue(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments.at(i);
+        if (word == QStringLiteral("--"))
+            break;
+        if (!word.startsWith(u'-') || word.contains(u'='))
+            continue;
+        const QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (!isValueOption(name))
+            continue;
+        if (i + 1 >= arguments.size())
+            return QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(word);
+        if (arguments.at(i + 1).startsWith(u'-')) {
+            return QStringLiteral("Der Option %1 fehlt ihr Wert: „%2“ ist eine Option. Ein Wert, der mit - "
+                                  "beginnt, wird als %1=WERT angegeben.")
+                .arg(word, arguments.at(i + 1));
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 TProvisioningParse parseProvisioningArguments(const QStringList& arguments)
 {
+    if (arguments.isEmpty())
+        return refuse(provisioningShortUsage());
+
+    QCommandLineParser parser;
+    configure(parser);
+    const bool parsed = parser.parse(QStringList{QStringLiteral("tavoren-settings")} + arguments);
+
     TProvisioningCommand command;
-    TArgumentParser parser(command);
-    QStringList seen;
-    QStringList positional;
-
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString option = arguments.at(i);
-        if (option == QStringLiteral("--help") || option == QStringLiteral("-h"))
-            return TProvisioningParse{TProvisioningCommand{}, QString()};
-        if (!option.startsWith(u'-')) {
-            positional << option;
-            continue;
-        }
-        std::optional<QString> value;
-        if (const qsizetype equals = option.indexOf(u'='); equals > 0) {
-            value = option.mid(equals + 1);
-            option.truncate(equals);
-        }
-        if (seen.contains(option))
-            return refuse(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(option));
-        seen << option;
-
-        if (option == QStringLiteral("--password-stdin") && !value) {
-            command.passwordFromStdin = true;
-            continue;
-        }
-        if (option == QStringLiteral("--password") || option == QStringLiteral("--passwort")) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        command.action = TProvisioningCommand::Action::Help;
+        return TProvisioningParse{command, QString()};
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        command.action = TProvisioningCommand::Action::Version;
+        return TProvisioningParse{command, QString()};
+    }
+    for (const QString& name : parser.unknownOptionNames()) {
+        if (name == QStringLiteral("password") || name == QStringLiteral("passwort")) {
             return refuse(QStringLiteral("Das Passwort wird nie auf der Befehlszeile angegeben: mit "
                                          "--password-stdin wird es von der Standardeingabe gelesen."));
         }
-        if (!TArgumentParser::takesValue(option))
-            return refuse(QStringLiteral("Unbekannte Option „%1“.").arg(arguments.at(i)));
-        if (!value) {
-            if (i + 1 >= arguments.size())
-                return refuse(QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(option));
-            value = arguments.at(++i);
-        }
-        if (const QString error = parser.takeValue(option, *value); !error.isNull())
+    }
+    if (const QString missing = missingValue(arguments); !missing.isNull())
+        return refuse(missing);
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().constFirst();
+        return refuse(QStringLiteral("Unbekannte Option „%1%2“.")
+                          .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+    }
+    if (!parsed)
+        return refuse(parser.errorText());
+
+    for (const TValueOption& option : valueOptions()) {
+        const QStringList values = parser.values(option.name);
+        if (values.size() > 1)
+            return refuse(QStringLiteral("Die Option --%1 ist mehrfach angegeben.").arg(option.name));
+        if (values.isEmpty())
+            continue;
+        if (const QString error =
+                option.store(command, QStringLiteral("--") + option.name, values.constFirst());
+            !error.isNull())
             return refuse(error);
     }
+    command.passwordFromStdin = parser.isSet(kPasswordStdin);
 
+    const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return refuse(QStringLiteral("Genau ein Befehl wird erwartet: show oder set."));
     if (positional.front() == QStringLiteral("show"))
@@ -222,25 +291,28 @@ void TProvisioningCommand::applyTo(TFtpDataRec& rec) const
     rec.FtpIntervall = intervall.value_or(rec.FtpIntervall);
     rec.ScrollIntervall = scrollIntervall.value_or(rec.ScrollIntervall);
     rec.PixelStep = pixelStep.value_or(rec.PixelStep);
+    rec.Kiosk = kiosk.value_or(rec.Kiosk);
 }
 
-QString provisioningUsage()
+QString provisioningHelp()
 {
-    return QStringLiteral(
-        "Aufruf:\n"
-        "  tavoren-settings --dir ORDNER show\n"
-        "  tavoren-settings --dir ORDNER set [--server S] [--user U] [--port P] [--verzeichnis D]\n"
-        "                   [--modus sftp|ftps] [--intervall MIN] [--scrollintervall MS] [--pixelstep N]\n"
-        "                   [--password-stdin]\n"
-        "\n"
-        "Liest und schreibt die Einstellungen der Anzeigetafel im Arbeitsordner ORDNER.\n"
-        "  --port             1 bis 65535\n"
-        "  --intervall        Abrufintervall, 1 bis 120 Minuten\n"
-        "  --scrollintervall  1 bis 1000 Millisekunden\n"
-        "  --pixelstep        1 bis 5 Pixel\n"
-        "  --password-stdin   liest das Serverpasswort als eine Zeile von der Standardeingabe\n"
-        "\n"
-        "Exit-Code: 0 erfolgreich, 1 Einstellungen nicht lesbar oder schreibbar, 2 ungültiger Aufruf.\n");
+    QCommandLineParser parser;
+    configure(parser);
+    return parser.helpText();
+}
+
+QString provisioningVersion()
+{
+    return QStringLiteral("tavoren-settings %1\n").arg(QStringLiteral(TAVOREN_PRODUCT_VERSION));
+}
+
+QString provisioningShortUsage()
+{
+    return QStringLiteral("Aufruf:\n"
+                          "  tavoren-settings --dir ORDNER show\n"
+                          "  tavoren-settings --dir ORDNER set [--server S] [--user U] [--port P] ... "
+                          "[--password-stdin]\n"
+                          "Alle Optionen: tavoren-settings --help");
 }
 
 QString describeSettings(const TFtpDataRec& rec)
@@ -260,5 +332,56 @@ QString describeSettings(const TFtpDataRec& rec)
                     rec.UseFTPS ? QStringLiteral("FTPS") : QStringLiteral("SFTP"),
                     QString::number(rec.FtpIntervall), QString::number(rec.ScrollIntervall),
                     QString::number(rec.PixelStep)) +
-           QStringLiteral("Höhe Flugleiterbereich: %1\n").arg(rec.pFlugleiterHeight);
+           QStringLiteral("Höhe Flugleiterbereich: %1\n"
+                          "Kiosk-Betrieb: %2\n")
+               .arg(rec.pFlugleiterHeight)
+               .arg(rec.Kiosk ? QStringLiteral("ja") : QStringLiteral("nein"));
+}
+
+QStringList settingsOutsideBounds(const TFtpDataRec& rec)
+{
+    QStringList warnings;
+    const auto check = [&](const QString& key, std::int32_t value, TBounds bounds, const QString& unit) {
+        if (!within(value, bounds)) {
+            warnings << QStringLiteral("Warnung: %1=%2 liegt außerhalb dessen, was der Einstellungsdialog "
+                                       "erlaubt (%3).")
+                            .arg(key)
+                            .arg(value)
+                            .arg(boundsText(bounds, unit));
+        }
+    };
+    if (!rec.FtpPort.isEmpty()) {
+        const std::optional<std::int32_t> port = wholeNumber(rec.FtpPort);
+        if (!port || !within(*port, kPortBounds)) {
+            warnings << QStringLiteral("Warnung: der Port „%1“ ist keine Zahl von %2.")
+                            .arg(rec.FtpPort, boundsText(kPortBounds, QString()));
+        }
+    }
+    check(QStringLiteral("FtpIntervall"), rec.FtpIntervall, kIntervallBounds, kMinutes);
+    check(QStringLiteral("ScrollIntervall"), rec.ScrollIntervall, kScrollBounds, kMilliseconds);
+    check(QStringLiteral("PixelStep"), rec.PixelStep, kPixelStepBounds, kPixels);
+    return warnings;
+}
+
+QString TGermanCommandLineTexts::translate(const char* context, const char* sourceText, const char*,
+                                           int) const
+{
+    if (QByteArrayView(context) != "QCommandLineParser")
+        return QString();
+    static const std::map<QByteArrayView, QString> texts = {
+        {"Displays help on commandline options.", QStringLiteral("Zeigt diese Hilfe.")},
+        {"Displays help including Qt specific options.",
+         QStringLiteral("Zeigt die Hilfe mit den Qt-Optionen.")},
+        {"Displays version information.", QStringLiteral("Zeigt die Version.")},
+        {"Usage: %1", QStringLiteral("Aufruf: %1")},
+        {"[options]", QStringLiteral("[Optionen]")},
+        {"Options:", QStringLiteral("Optionen:")},
+        {"Arguments:", QStringLiteral("Argumente:")},
+        {"Unknown option '%1'.", QStringLiteral("Unbekannte Option „%1“.")},
+        {"Unknown options: %1.", QStringLiteral("Unbekannte Optionen: %1.")},
+        {"Missing value after '%1'.", QStringLiteral("Der Option %1 fehlt ihr Wert.")},
+        {"Unexpected value after '%1'.", QStringLiteral("Die Option %1 nimmt keinen Wert an.")},
+    };
+    const auto found = texts.find(QByteArrayView(sourceText));
+    return found == texts.end() ? QString() : found->second;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdint>
 #include <optional>
 
@@ -14,7 +15,8 @@ struct TProvisioningCommand
     {
         Show,
         Set,
-        Help
+        Help,
+        Version
     };
 
     Action action = Action::Help;
@@ -29,6 +31,7 @@ struct TProvisioningCommand
     std::optional<std::int32_t> intervall;
     std::optional<std::int32_t> scrollIntervall;
     std::optional<std::int32_t> pixelStep;
+    std::optional<bool> kiosk;
     // The password is never an argument: it comes from standard input.
     bool passwordFromStdin = false;
 
@@ -46,9 +49,27 @@ struct TProvisioningParse
 // arguments without the program name.
 TProvisioningParse parseProvisioningArguments(const QStringList& arguments);
 
-QString provisioningUsage();
+// The full help, as --help prints it.
+QString provisioningHelp();
+// The version line, as --version prints it.
+QString provisioningVersion();
+// The few lines printed when the tool is called without arguments.
+QString provisioningShortUsage();
 // All settings as lines of text; the password only as set or empty.
 QString describeSettings(const TFtpDataRec& rec);
+// One German line per stored value the settings dialog would not accept.
+QStringList settingsOutsideBounds(const TFtpDataRec& rec);
+
+// German texts for the parts of the help and the errors Qt's command-line
+// parser writes itself; installed on the application.
+class TGermanCommandLineTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override;
+    bool isEmpty() const override { return false; }
+};
 
 // Exit codes of the tool.
 inline constexpr int kExitOk = 0;

@@ -4,6 +4,8 @@
 #include "ProvisioningCommand.h"
 #include "TextTrim.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -35,7 +37,35 @@ std::optional<QString> readPasswordLine()
     return QString::fromUtf8(line);
 }
 
-int run(const TProvisioningCommand& command)
+QString unreadableText(const TViewerDBManager& store)
+{
+    return QStringLiteral("Die Einstellungsdatenbank „%1“ lässt sich nicht öffnen (beschädigt, nicht "
+                          "lesbar oder unter einem anderen Schlüssel verschlüsselt). Nichts wurde geändert.")
+        .arg(store.databasePath());
+}
+
+// Reads only: never creates or changes a file.
+int show(const QString& folder)
+{
+    TViewerDBManager store(folder, TViewerDBManager::Access::ReadOnly);
+    if (!QFileInfo::exists(store.databasePath()) && !QFileInfo::exists(store.iniPath())) {
+        print(stdout, QStringLiteral("Im Ordner „%1“ sind keine Einstellungen gespeichert.\n"
+                                     "Einrichten: tavoren-settings --dir %1 set --server … --user … "
+                                     "--password-stdin\n")
+                          .arg(folder));
+        return kExitOk;
+    }
+    if (!store.EinstConnectOK())
+        return fail(kExitStoreFailed, unreadableText(store));
+    TFtpDataRec rec;
+    store.LoadEinstellungen(rec);
+    print(stdout, describeSettings(rec));
+    for (const QString& warning : settingsOutsideBounds(rec))
+        print(stderr, QStringLiteral("tavoren-settings: ") + warning + u'\n');
+    return kExitOk;
+}
+
+int set(const TProvisioningCommand& command)
 {
     std::optional<QString> password;
     if (command.passwordFromStdin) {
@@ -49,26 +79,26 @@ int run(const TProvisioningCommand& command)
     }
 
     TViewerDBManager store(command.folder);
-    if (!store.EinstConnectOK()) {
-        return fail(
-            kExitStoreFailed,
-            QStringLiteral("Die Einstellungsdatenbank „%1“ lässt sich nicht öffnen (beschädigt, nicht "
-                           "lesbar oder unter einem anderen Passwort verschlüsselt). Nichts wurde geändert.")
-                .arg(store.databasePath()));
-    }
+    if (store.databaseUnreadable())
+        return fail(kExitStoreFailed, unreadableText(store));
+    if (const QString problem = store.writeProblem(); !problem.isNull())
+        return fail(kExitStoreFailed, problem + QStringLiteral(" Nichts wurde geändert."));
+    if (!store.EinstConnectOK())
+        return fail(kExitStoreFailed, unreadableText(store));
+    TFtpDataRec rec;
+    store.LoadEinstellungen(rec);
+    command.applyTo(rec);
+    if (password)
+        rec.FtpPasswort = *password;
+    store.SaveEinstellungen(rec);
+    print(stdout, QStringLiteral("Einstellungen gespeichert.\n"));
+    return kExitOk;
+}
+
+int run(const TProvisioningCommand& command)
+{
     try {
-        TFtpDataRec rec;
-        store.LoadEinstellungen(rec);
-        if (command.action == TProvisioningCommand::Action::Show) {
-            print(stdout, describeSettings(rec));
-            return kExitOk;
-        }
-        command.applyTo(rec);
-        if (password)
-            rec.FtpPasswort = *password;
-        store.SaveEinstellungen(rec);
-        print(stdout, QStringLiteral("Einstellungen gespeichert.\n"));
-        return kExitOk;
+        return command.action == TProvisioningCommand::Action::Show ? show(command.folder) : set(command);
     } catch (const TEinstellungenError& error) {
         return fail(kExitStoreFailed, QString::fromUtf8(error.what()));
     }
@@ -78,16 +108,26 @@ int run(const TProvisioningCommand& command)
 
 int main(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication application(argc, argv);
+    TGermanCommandLineTexts germanTexts;
+    QCoreApplication::installTranslator(&germanTexts);
 
-    const TProvisioningParse parse = parseProvisioningArguments(arguments);
-    if (!parse.command)
-        return fail(kExitBadArguments, parse.error + QStringLiteral("\nHilfe: tavoren-settings --help"));
-    if (parse.command->action == TProvisioningCommand::Action::Help) {
-        print(stdout, provisioningUsage());
+    const TProvisioningParse parse = parseProvisioningArguments(QCoreApplication::arguments().mid(1));
+    if (!parse.command) {
+        const bool bare = QCoreApplication::arguments().size() == 1;
+        return fail(kExitBadArguments,
+                    bare ? parse.error : parse.error + QStringLiteral("\nHilfe: tavoren-settings --help"));
+    }
+    switch (parse.command->action) {
+    case TProvisioningCommand::Action::Help:
+        print(stdout, provisioningHelp());
         return kExitOk;
+    case TProvisioningCommand::Action::Version:
+        print(stdout, provisioningVersion());
+        return kExitOk;
+    case TProvisioningCommand::Action::Show:
+    case TProvisioningCommand::Action::Set:
+        break;
     }
     return run(*parse.command);
 }

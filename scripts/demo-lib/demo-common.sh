@@ -26,12 +26,7 @@ demo_configure_and_build() {
   else
     (cd "$DEMO_REPO" && cmake --preset default >/dev/null)
   fi
-  cmake --build "$DEMO_BUILD" --target tavoren tavoren-settings
-}
-
-demo_build() {
-  "$DEMO_REPO/scripts/install-deps"
-  demo_configure_and_build
+  cmake --build "$DEMO_BUILD" -j "$(nproc)" --target tavoren tavoren-settings
 }
 
 # Generates today's day into a fresh server root and serves it on 127.0.0.1.
@@ -89,7 +84,7 @@ demo_provision() {
   mkdir -p "$work"
   printf '%s\n' "$demo_password" |
     "$DEMO_SETTINGS_TOOL" --dir "$work" set --server 127.0.0.1 --user "$DEMO_USER" \
-      --port "$demo_port" --verzeichnis / --modus sftp --intervall 1 --password-stdin
+      --port "$demo_port" --verzeichnis / --modus sftp --intervall 1 --kiosk ja --password-stdin
 }
 
 demo_stop_all() {

@@ -18,6 +18,10 @@ TEST_F(BoardTest, WorkPathIsTmpUnderTheCurrentDirectoryAndIsCreated)
     ASSERT_FALSE(QFileInfo::exists(expected));
     const QString created = GetWorkPath();
     ASSERT_TRUE(QFileInfo(expected).isDir());
+    // Only the owner may enter it, whatever the umask allows.
+    EXPECT_EQ(QFileInfo(expected).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(QFileInfo(created).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
     // An existing folder is reused.
     EXPECT_EQ(QFileInfo(GetWorkPath()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -183,8 +184,148 @@ TEST_F(TSettingsToolTest, HelpIsGermanAndSucceeds)
 {
     const TToolRun run = runTool({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, kExitOk);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("--password-stdin")));
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf:")));
+    for (const char* part :
+         {"--password-stdin", "--kiosk <ja|nein>", "--dir <ORDNER>", "Optionen:", "--version"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(part))) << part << " not in " << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: "))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Usage")));
+}
+
+TEST_F(TSettingsToolTest, VersionAndTheBareCallAnswerWithoutTouchingAnything)
+{
+    const TToolRun version = runTool({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, kExitOk);
+    EXPECT_EQ(version.out, QStringLiteral("tavoren-settings 1.6.0.0\n"));
+
+    const TToolRun bare = runTool({});
+    EXPECT_EQ(bare.exitCode, kExitBadArguments);
+    EXPECT_TRUE(bare.out.isEmpty());
+    EXPECT_TRUE(bare.err.contains(QStringLiteral("tavoren-settings --dir ORDNER show")))
+        << bare.err.toStdString();
+}
+
+TEST_F(TSettingsToolTest, OptionInPlaceOfAValueIsRefusedNotStored)
+{
+    const TToolRun run = runTool(args({"set", "--server", "--user", "tafel"}));
+    EXPECT_EQ(run.exitCode, kExitBadArguments);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--server=WERT"))) << run.err.toStdString();
+    EXPECT_TRUE(QDir(fFolder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // Given with "=", a value may start with a dash.
+    ASSERT_EQ(runTool(args({"set", "--verzeichnis=-flugbuch-"})).exitCode, kExitOk);
+    EXPECT_EQ(stored().FtpVerzeichnis, QStringLiteral("-flugbuch-"));
+}
+
+TEST_F(TSettingsToolTest, KioskIsSetAndShown)
+{
+    ASSERT_EQ(runTool(args({"set", "--kiosk", "ja"})).exitCode, kExitOk);
+    EXPECT_TRUE(stored().Kiosk);
+    EXPECT_TRUE(runTool(args({"show"})).out.contains(QStringLiteral("Kiosk-Betrieb: ja\n")));
+    ASSERT_EQ(runTool(args({"set", "--kiosk", "nein"})).exitCode, kExitOk);
+    EXPECT_FALSE(stored().Kiosk);
+    EXPECT_TRUE(runTool(args({"show"})).out.contains(QStringLiteral("Kiosk-Betrieb: nein\n")));
+}
+
+TEST_F(TSettingsToolTest, ShowInAnEmptyFolderSaysSoAndCreatesNothing)
+{
+    const TToolRun run = runTool(args({"show"}));
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("keine Einstellungen gespeichert"))) << run.out.toStdString();
+    EXPECT_TRUE(QDir(fFolder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(TSettingsToolTest, ShowChangesNoFileAndWarnsAboutValuesOutsideTheDialogsBounds)
+{
+    // A stored server and a hand-edited INI.
+    ASSERT_EQ(runTool(args({"set", "--server", "flugbuch.example.org"})).exitCode, kExitOk);
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Einstellung]\nFtpIntervall=2\nScrollIntervall=-5\n");
+    ini.close();
+    const QByteArray dbBefore = fileBytes(dbPath());
+    const QByteArray iniBefore = fileBytes(iniPath());
+    const QStringList filesBefore =
+        QDir(fFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const TToolRun run = runTool(args({"show"}));
+
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Server: flugbuch.example.org\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ScrollIntervall=-5"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("FtpIntervall"))) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(dbPath()), dbBefore);
+    EXPECT_EQ(fileBytes(iniPath()), iniBefore);
+    EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              filesBefore);
+}
+
+TEST_F(TSettingsToolTest, ShowReadsAPlainDatabaseWithoutEncryptingIt)
+{
+    // An empty file is a plain database to SQLite, as older versions left it
+    // before their first save; opening it for writing would encrypt it.
+    QFile plain(dbPath());
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const TToolRun run = runTool(args({"show"}));
+
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Server: \n"))) << run.out.toStdString();
+    EXPECT_EQ(QFileInfo(dbPath()).size(), 0) << "show must not encrypt it or create a table";
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+// Read-only files and folders stay as they are, for root too: the store
+// checks the write permission bits, not only what the kernel would allow.
+TEST_F(TSettingsToolTest, ReadOnlyFilesAndFoldersAreNamedAndLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder; // the folder itself, else the file below
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {"read-only INI", false, "Tavoren.ini"},
+        {"read-only database", false, "Viewer_Einstellungen.db"},
+        {"read-only folder", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QStringList base{QStringLiteral("--dir"), folder.path(), QStringLiteral("set")};
+        ASSERT_EQ(
+            runTool(base + QStringList{QStringLiteral("--server"), QStringLiteral("vorher.example.org")})
+                .exitCode,
+            kExitOk);
+        const QString target = c.folder ? folder.path() : folder.filePath(QString::fromUtf8(c.file));
+        const QString db = folder.filePath(QStringLiteral("Viewer_Einstellungen.db"));
+        const QString ini = folder.filePath(QStringLiteral("Tavoren.ini"));
+        const QByteArray dbBefore = fileBytes(db);
+        const QByteArray iniBefore = fileBytes(ini);
+        const auto readOnly =
+            c.folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::ReadGroup;
+        const auto restore = c.folder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                      : QFile::ReadOwner | QFile::WriteOwner;
+        ASSERT_TRUE(QFile::setPermissions(target, readOnly));
+
+        const TToolRun run =
+            runTool(base + QStringList{QStringLiteral("--server"), QStringLiteral("neu.example.org"),
+                                       QStringLiteral("--intervall"), QStringLiteral("9")});
+        const TToolRun show = runTool({QStringLiteral("--dir"), folder.path(), QStringLiteral("show")});
+        ASSERT_TRUE(QFile::setPermissions(target, restore));
+
+        EXPECT_EQ(run.exitCode, kExitStoreFailed);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Keine Schreibrechte für „%1“").arg(target)))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("beschädigt"))) << run.err.toStdString();
+        EXPECT_EQ(fileBytes(db), dbBefore);
+        EXPECT_EQ(fileBytes(ini), iniBefore);
+        // Reading still works.
+        EXPECT_EQ(show.exitCode, kExitOk) << show.err.toStdString();
+        EXPECT_TRUE(show.out.contains(QStringLiteral("Server: vorher.example.org\n")));
+    }
 }
 
 } // namespace
