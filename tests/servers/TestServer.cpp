@@ -44,17 +44,18 @@ TestServer::~TestServer()
 }
 
 std::unique_ptr<TestServer> TestServer::startSftp(const QString& root, const QString& user,
-                                                  const QString& password, bool chroot)
+                                                  const QString& password, bool chroot,
+                                                  const QStringList& extra)
 {
     QStringList arguments = loginArguments(root, user, password);
-    arguments << (chroot ? QStringLiteral("--chroot") : QStringLiteral("--no-chroot"));
+    arguments << (chroot ? QStringLiteral("--chroot") : QStringLiteral("--no-chroot")) << extra;
     return start(QStringLiteral("sftp_server.py"), arguments);
 }
 
 std::unique_ptr<TestServer> TestServer::startFtps(const QString& root, const QString& user,
-                                                  const QString& password)
+                                                  const QString& password, const QStringList& extra)
 {
-    return start(QStringLiteral("ftps_server.py"), loginArguments(root, user, password));
+    return start(QStringLiteral("ftps_server.py"), loginArguments(root, user, password) + extra);
 }
 
 std::unique_ptr<TestServer> TestServer::startFtpsWithoutMlsd(const QString& root, const QString& user,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -12,10 +13,14 @@ class QProcess;
 class TestServer
 {
 public:
+    // extra holds further options of the script, given after the usual ones
+    // (so a later "--port" wins): "--public-key-out FILE" for SFTP,
+    // "--command-log FILE" for FTPS.
     static std::unique_ptr<TestServer> startSftp(const QString& root, const QString& user,
-                                                 const QString& password, bool chroot = true);
+                                                 const QString& password, bool chroot = true,
+                                                 const QStringList& extra = {});
     static std::unique_ptr<TestServer> startFtps(const QString& root, const QString& user,
-                                                 const QString& password);
+                                                 const QString& password, const QStringList& extra = {});
     // FTPS whose server knows no MLSD, only LIST.
     static std::unique_ptr<TestServer> startFtpsWithoutMlsd(const QString& root, const QString& user,
                                                             const QString& password);
