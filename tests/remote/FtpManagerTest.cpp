@@ -438,10 +438,14 @@ TEST_P(FtpManagerTest, ResetDirReturnsToTheConfiguredDirectory)
         QString expectedAktDir;
     };
     // FTPS climbs from the current directory and stops at the top; SFTP goes
-    // straight to the configured directory.
+    // straight to the configured directory. The configured directory counts
+    // as a path, not as typed: the server reports "/sub", and comparing that
+    // text with "/sub/" or "sub" would climb past the directory to the top.
     const Case cases[] = {
         {"ancestor", QStringLiteral("/sub"), QStringLiteral("deep"), QStringLiteral("/sub/")},
         {"ancestor with trailing slash", QStringLiteral("/sub/"), QStringLiteral("deep"),
+         QStringLiteral("/sub/")},
+        {"ancestor without leading slash", QStringLiteral("sub"), QStringLiteral("deep"),
          QStringLiteral("/sub/")},
         {"not an ancestor", QStringLiteral("/work"), QStringLiteral("../sub/deep"),
          GetParam().ftps ? QStringLiteral("/") : QStringLiteral("/work/")},
