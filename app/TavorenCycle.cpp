@@ -39,7 +39,7 @@ QString formatDuration(qint64 milliseconds)
 void TTavorenDlg::setRunning(bool running)
 {
     imageStart->setEnabled(!running);
-    imageStart->setIcon(QIcon(BoardImages::withOpacity(BoardImages::playSymbol(), running ? 0.6 : 1.0)));
+    imageStart->setIcon(BoardImages::iconWithOpacity(BoardImages::playSymbol(), running ? 0.6 : 1.0));
 }
 
 void TTavorenDlg::btStartClick()

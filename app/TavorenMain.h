@@ -28,6 +28,7 @@ class TListOfEintraege;
 class TOrnakImporter;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
+class TDimmingShade;
 
 // The board window: owns every long-lived object of the program.
 class TTavorenDlg : public QWidget
@@ -66,6 +67,7 @@ public:
     QPlainTextEdit* memLizenzInfo = nullptr;
     QPushButton* btLinkDatenschutz = nullptr;
     QListWidget* lbMenu = nullptr;
+    TDimmingShade* menuShade = nullptr; // dims the pages while lbMenu is open
     QListWidgetItem* lbItemEinstellung = nullptr;
     QListWidgetItem* lbItemInfo = nullptr;
     QListWidgetItem* lbItemClose = nullptr;
