@@ -51,10 +51,14 @@ TDecoded decodeWithQt(QStringDecoder& decoder, QByteArrayView bytes)
     return {text.toUtf8(), !decoder.hasError() && !hasLoneSurrogate(text)};
 }
 
-TDecoded decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+// Only UTF-16 and UTF-32, whose code units have a fixed size: Qt drops a
+// unit cut off at the end without an error, so the size is checked here.
+TDecoded decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, int unitSize)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decodeWithQt(decoder, bytes);
+    TDecoded decoded = decodeWithQt(decoder, bytes);
+    decoded.valid = decoded.valid && bytes.size() % unitSize == 0;
+    return decoded;
 }
 
 class TIconv
@@ -139,7 +143,8 @@ TXmlUtf8Buffer decodeDeclared(const QByteArray& raw, const QString& declared)
 {
     const QString unsupported =
         QStringLiteral("Die Zeichenkodierung \"%1\" wird nicht unterstützt").arg(declared);
-    if (!isEncodingName(declared))
+    // Qt's "Locale" is whatever the host uses, no encoding a file can name.
+    if (!isEncodingName(declared) || isOneOf(declared, {"Locale"}))
         return {{}, unsupported};
     const QByteArray name = declared.toLatin1();
     TDecoded decoded;
@@ -199,18 +204,18 @@ TXmlUtf8Buffer XmlBytesToUtf8(const QByteArray& raw)
     if (startsWith(raw, {0xEF, 0xBB, 0xBF}))
         return {raw.mid(3), {}};
     if (startsWith(raw, {0xFF, 0xFE, 0x00, 0x00}))
-        return fromDecoded(decodeWith(QStringConverter::Utf32LE, bytes.sliced(4)), u"UTF-32LE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf32LE, bytes.sliced(4), 4), u"UTF-32LE"_s);
     if (startsWith(raw, {0x00, 0x00, 0xFE, 0xFF}))
-        return fromDecoded(decodeWith(QStringConverter::Utf32BE, bytes.sliced(4)), u"UTF-32BE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf32BE, bytes.sliced(4), 4), u"UTF-32BE"_s);
     if (startsWith(raw, {0xFF, 0xFE}))
-        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes.sliced(2)), u"UTF-16LE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes.sliced(2), 2), u"UTF-16LE"_s);
     if (startsWith(raw, {0xFE, 0xFF}))
-        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes.sliced(2)), u"UTF-16BE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes.sliced(2), 2), u"UTF-16BE"_s);
     // UTF-16 without a mark still starts with "<" in its own layout.
     if (startsWith(raw, {'<', 0x00}))
-        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes), u"UTF-16LE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes, 2), u"UTF-16LE"_s);
     if (startsWith(raw, {0x00, '<'}))
-        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes), u"UTF-16BE"_s);
+        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes, 2), u"UTF-16BE"_s);
 
     const QString declared = DeclaredXmlEncoding(raw);
     if (declared.isEmpty() || isOneOf(declared, {"UTF-8", "UTF8", "US-ASCII", "ASCII"}))

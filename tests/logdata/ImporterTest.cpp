@@ -308,15 +308,21 @@ TEST_F(ImporterTest, EncodingFaultsAreRefusedNamingTheEncoding)
     const Case cases[] = {
         {"known_to_none", "<?xml version=\"1.0\" encoding=\"X-UNBEKANNT-7\"?><Ornak/>",
          "Zeichenkodierung \"X-UNBEKANNT-7\" wird nicht unterstützt"},
+        {"host_dependent", "<?xml version=\"1.0\" encoding=\"Locale\"?><Ornak/>",
+         "Zeichenkodierung \"Locale\" wird nicht unterstützt"},
         // iconv would read the suffix as an option; XML allows no such name.
         {"iconv_option_in_name", "<?xml version=\"1.0\" encoding=\"UTF-8//IGNORE\"?><Ornak/>",
          "Zeichenkodierung \"UTF-8//IGNORE\" wird nicht unterstützt"},
         {"invalid_for_qt", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Ornak><E>\x81\x20</E></Ornak>",
          "in der Zeichenkodierung \"Shift_JIS\" ungültig"},
+        {"multibyte_cut_off_at_end", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Ornak/>\x83",
+         "in der Zeichenkodierung \"Shift_JIS\" ungültig"},
         {"invalid_for_iconv", "<?xml version=\"1.0\" encoding=\"DEC-MCS\"?><Ornak><E>a\xA4</E></Ornak>",
          "in der Zeichenkodierung \"DEC-MCS\" ungültig"},
         {"lone_high_surrogate_utf16be", QByteArray("\xFE\xFF\0<\xD8\x00\0O", 8),
          "in der Zeichenkodierung \"UTF-16BE\" ungültig"},
+        {"utf16_cut_off_mid_character", QByteArray("\xFF\xFE<\0O\0/\0>\0\n", 11),
+         "in der Zeichenkodierung \"UTF-16LE\" ungültig"},
         {"invalid_utf16_after_mark", QByteArray("\xFF\xFE<\0O\0\x00\xDC/\0>\0", 12),
          "in der Zeichenkodierung \"UTF-16LE\" ungültig"},
         // The declaration reads as ASCII, so EBCDIC or UTF-16 cannot be the file's encoding.
