@@ -98,4 +98,13 @@ QPixmap withOpacity(const QPixmap& pixmap, qreal opacity)
     return result;
 }
 
+QIcon iconWithOpacity(const QPixmap& pixmap, qreal opacity)
+{
+    const QPixmap faded = withOpacity(pixmap, opacity);
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+        icon.addPixmap(faded, mode);
+    return icon;
+}
+
 } // namespace BoardImages

@@ -79,7 +79,7 @@ bool TTavorenDlg::hasFtpManager() const
 void TTavorenDlg::setRunning(bool running)
 {
     imageStart->setEnabled(!running);
-    imageStart->setIcon(QIcon(BoardImages::withOpacity(BoardImages::playSymbol(), running ? 0.6 : 1.0)));
+    imageStart->setIcon(BoardImages::iconWithOpacity(BoardImages::playSymbol(), running ? 0.6 : 1.0));
 }
 
 void TTavorenDlg::btStartClick()

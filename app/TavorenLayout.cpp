@@ -2,6 +2,7 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "ClickableFrame.h"
+#include "DimmingShade.h"
 #include "ElidedLabel.h"
 #include "TavorenMain.h"
 
@@ -350,6 +351,7 @@ QWidget* TTavorenDlg::buildInfoPage()
 
 void TTavorenDlg::buildMenu()
 {
+    menuShade = new TDimmingShade(TabControl, 0.2);
     lbMenu = new QListWidget(this);
     lbMenu->setGeometry(8, 70, 200, 179);
     lbMenu->setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "BoardListView.h"
 #include "BoardSplitter.h"
+#include "DimmingShade.h"
 #include "EinstellungenDB.h"
 #include "OrnakImportLib.h"
 #include "RetrievalCore.h"
@@ -10,7 +11,6 @@
 #include "Vesmar_Funktionen.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -121,17 +121,10 @@ QString TTavorenDlg::GetItemText(TBoardListView* list, int item, const QString& 
 
 void TTavorenDlg::ShowMenu(bool visible)
 {
+    menuShade->setVisible(visible);
     lbMenu->setVisible(visible);
     if (visible)
         lbMenu->raise();
-    // Full opacity needs no effect, and an idle effect would cost a pixmap per repaint.
-    if (visible) {
-        auto* effect = new QGraphicsOpacityEffect(TabControl);
-        effect->setOpacity(0.2);
-        TabControl->setGraphicsEffect(effect); // replaces (and deletes) any earlier one
-    } else {
-        TabControl->setGraphicsEffect(nullptr);
-    }
 }
 
 bool TTavorenDlg::isMenuVisible() const

@@ -31,6 +31,7 @@ struct TFetchResult;
 class TSetupHint;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
+class TDimmingShade;
 
 // The board window: owns every long-lived object of the program.
 class TTavorenDlg : public QWidget
@@ -73,6 +74,7 @@ public:
     QPlainTextEdit* memLizenzInfo = nullptr;
     QPushButton* btLinkDatenschutz = nullptr;
     QListWidget* lbMenu = nullptr;
+    TDimmingShade* menuShade = nullptr; // dims the pages while lbMenu is open
     QListWidgetItem* lbItemEinstellung = nullptr;
     QListWidgetItem* lbItemInfo = nullptr;
     QListWidgetItem* lbItemClose = nullptr;

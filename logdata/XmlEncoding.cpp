@@ -1,9 +1,18 @@
 #include "XmlEncoding.h"
 
 #include <QStringDecoder>
-#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 bool startsWith(const QByteArray& raw, std::initializer_list<unsigned char> bytes)
 {
@@ -17,27 +26,96 @@ bool startsWith(const QByteArray& raw, std::initializer_list<unsigned char> byte
     return true;
 }
 
-QByteArray decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+struct TDecoded
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return text.toUtf8();
+    QByteArray utf8;
+    bool valid = true;
+};
+
+// Qt's UTF-16 and UTF-32 decoders pass a lone surrogate on without an error;
+// UTF-8 would then write it as "?".
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
-// Code points of 0x80 to 0x9F in windows-1252; the rest equals ISO-8859-1.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QByteArray windows1252ToUtf8(const QByteArray& raw)
+TDecoded decodeWithQt(QStringDecoder& decoder, QByteArrayView bytes)
 {
-    QString text = QString::fromLatin1(raw);
-    for (QChar& c : text) {
-        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-            c = QChar(cp1252High[c.unicode() - 0x80]);
+    const QString text = decoder.decode(bytes);
+    return {text.toUtf8(), !decoder.hasError() && !hasLoneSurrogate(text)};
+}
+
+// Only UTF-16 and UTF-32, whose code units have a fixed size: Qt drops a
+// unit cut off at the end without an error, so the size is checked here.
+TDecoded decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, int unitSize)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    TDecoded decoded = decodeWithQt(decoder, bytes);
+    decoded.valid = decoded.valid && bytes.size() % unitSize == 0;
+    return decoded;
+}
+
+class TIconv
+{
+public:
+    explicit TIconv(const QByteArray& from) : fHandle(iconv_open("UTF-8", from.constData())) {}
+    ~TIconv()
+    {
+        if (isOpen())
+            iconv_close(fHandle);
     }
-    return text.toUtf8();
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+
+    bool isOpen() const { return fHandle != reinterpret_cast<iconv_t>(-1); }
+
+    TDecoded decode(QByteArray input)
+    {
+        QByteArray output(input.size() * 4 + 16, Qt::Uninitialized);
+        char* in = input.data();
+        std::size_t inLeft = std::size_t(input.size());
+        char* out = output.data();
+        std::size_t outLeft = std::size_t(output.size());
+        // A null input at the end flushes a stateful encoding's shift state.
+        bool flushed = false;
+        while (!flushed) {
+            const bool flushing = inLeft == 0;
+            const std::size_t result = flushing ? iconv(fHandle, nullptr, nullptr, &out, &outLeft)
+                                                : iconv(fHandle, &in, &inLeft, &out, &outLeft);
+            if (result != std::size_t(-1)) {
+                flushed = flushing;
+                continue;
+            }
+            if (errno != E2BIG)
+                return {{}, false}; // EILSEQ, or EINVAL for a sequence cut off at the end
+            const qsizetype used = out - output.data();
+            output.resize(output.size() * 2);
+            out = output.data() + used;
+            outLeft = std::size_t(output.size() - used);
+        }
+        output.truncate(out - output.data());
+        return {output, true};
+    }
+
+private:
+    iconv_t fHandle;
+};
+
+// EncName of XML: a letter, then letters, digits, ".", "_" and "-". Anything
+// else (a "/" that iconv reads as an option, say) is no encoding name.
+bool isEncodingName(const QString& name)
+{
+    if (name.isEmpty() || !isAsciiLetter(name.front()))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+    });
 }
 
 bool isOneOf(const QString& name, std::initializer_list<const char*> aliases)
@@ -47,6 +125,45 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> aliases)
             return true;
     }
     return false;
+}
+
+TXmlUtf8Buffer invalidBytes(const QString& encoding)
+{
+    return {{},
+            QStringLiteral("Die Datei enthält Bytefolgen, die in der Zeichenkodierung \"%1\" ungültig sind")
+                .arg(encoding)};
+}
+
+TXmlUtf8Buffer fromDecoded(const TDecoded& decoded, const QString& encoding)
+{
+    return decoded.valid ? TXmlUtf8Buffer{decoded.utf8, {}} : invalidBytes(encoding);
+}
+
+TXmlUtf8Buffer decodeDeclared(const QByteArray& raw, const QString& declared)
+{
+    const QString unsupported =
+        QStringLiteral("Die Zeichenkodierung \"%1\" wird nicht unterstützt").arg(declared);
+    // Qt's "Locale" is whatever the host uses, no encoding a file can name.
+    if (!isEncodingName(declared) || isOneOf(declared, {"Locale"}))
+        return {{}, unsupported};
+    const QByteArray name = declared.toLatin1();
+    TDecoded decoded;
+    if (QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless); decoder.isValid()) {
+        decoded = decodeWithQt(decoder, raw);
+    } else {
+        TIconv converter(name);
+        if (!converter.isOpen())
+            return {{}, unsupported};
+        decoded = converter.decode(raw);
+    }
+    if (!decoded.valid)
+        return invalidBytes(declared);
+    // The declaration was read as ASCII; an encoding that does not keep ASCII
+    // where it stands (UTF-16 without a mark, EBCDIC) cannot be the file's.
+    if (!decoded.utf8.startsWith("<?xml"))
+        return {{},
+                QStringLiteral("Die Zeichenkodierung \"%1\" passt nicht zum Inhalt der Datei").arg(declared)};
+    return {decoded.utf8, {}};
 }
 
 } // namespace
@@ -87,26 +204,21 @@ TXmlUtf8Buffer XmlBytesToUtf8(const QByteArray& raw)
     if (startsWith(raw, {0xEF, 0xBB, 0xBF}))
         return {raw.mid(3), {}};
     if (startsWith(raw, {0xFF, 0xFE, 0x00, 0x00}))
-        return {decodeWith(QStringConverter::Utf32LE, bytes.sliced(4)), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf32LE, bytes.sliced(4), 4), u"UTF-32LE"_s);
     if (startsWith(raw, {0x00, 0x00, 0xFE, 0xFF}))
-        return {decodeWith(QStringConverter::Utf32BE, bytes.sliced(4)), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf32BE, bytes.sliced(4), 4), u"UTF-32BE"_s);
     if (startsWith(raw, {0xFF, 0xFE}))
-        return {decodeWith(QStringConverter::Utf16LE, bytes.sliced(2)), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes.sliced(2), 2), u"UTF-16LE"_s);
     if (startsWith(raw, {0xFE, 0xFF}))
-        return {decodeWith(QStringConverter::Utf16BE, bytes.sliced(2)), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes.sliced(2), 2), u"UTF-16BE"_s);
     // UTF-16 without a mark still starts with "<" in its own layout.
     if (startsWith(raw, {'<', 0x00}))
-        return {decodeWith(QStringConverter::Utf16LE, bytes), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf16LE, bytes, 2), u"UTF-16LE"_s);
     if (startsWith(raw, {0x00, '<'}))
-        return {decodeWith(QStringConverter::Utf16BE, bytes), {}};
+        return fromDecoded(decodeWith(QStringConverter::Utf16BE, bytes, 2), u"UTF-16BE"_s);
 
     const QString declared = DeclaredXmlEncoding(raw);
     if (declared.isEmpty() || isOneOf(declared, {"UTF-8", "UTF8", "US-ASCII", "ASCII"}))
         return {raw, {}};
-    if (isOneOf(declared, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "ISO_8859-1:1987", "LATIN1", "LATIN-1",
-                           "L1", "ISO-IR-100", "CP819", "IBM819"}))
-        return {QString::fromLatin1(raw).toUtf8(), {}};
-    if (isOneOf(declared, {"WINDOWS-1252", "CP1252"}))
-        return {windows1252ToUtf8(raw), {}};
-    return {{}, declared};
+    return decodeDeclared(raw, declared);
 }

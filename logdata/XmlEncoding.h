@@ -11,10 +11,15 @@
 struct TXmlUtf8Buffer
 {
     QByteArray utf8;
-    // Set when the declaration names an encoding that cannot be read.
-    std::optional<QString> unsupportedEncoding;
+    // Why the bytes cannot be read as text (German, for the import error);
+    // utf8 is empty then.
+    std::optional<QString> fault;
 };
 
+// A declared encoding is decoded by Qt when it knows the name, else by iconv;
+// only a name neither knows is refused. Bytes that break their encoding's
+// rules are refused too rather than replaced. Plain UTF-8 is passed through
+// unchecked: the well-formedness check validates it with a position.
 TXmlUtf8Buffer XmlBytesToUtf8(const QByteArray& raw);
 
 // The value of the encoding pseudo-attribute of a leading XML declaration

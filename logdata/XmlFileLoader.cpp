@@ -2,11 +2,13 @@
 
 #include "OrnakImportLib.h"
 #include "XmlEncoding.h"
+#include "XmlMarkupScan.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstring>
+#include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -94,104 +96,24 @@ void checkSingleRoot(const QString& path, const pugi::xml_document& doc)
         XmlFileLoader::ThrowImportError(path, QStringLiteral("Mehr als ein Wurzelelement"));
 }
 
-class DepthScanner
+// pugixml keeps both of two attributes with the same name; XML forbids them.
+class DuplicateAttributeFinder : public pugi::xml_tree_walker
 {
 public:
-    DepthScanner(std::string_view text, int limit) : fText(text), fLimit(limit) {}
-
-    int Run()
+    bool for_each(pugi::xml_node& node) override
     {
-        while (fPos < fText.size() && fMaxDepth <= fLimit) {
-            if (fText[fPos] != '<') {
-                ++fPos;
-                continue;
-            }
-            const std::string_view rest = fText.substr(fPos);
-            if (rest.starts_with("<!--"))
-                skipPast("-->");
-            else if (rest.starts_with("<![CDATA["))
-                skipPast("]]>");
-            else if (rest.starts_with("<?"))
-                skipPast("?>");
-            else if (rest.starts_with("<!"))
-                skipDeclaration();
-            else if (rest.starts_with("</"))
-                endTag();
-            else
-                startTag();
-        }
-        return fMaxDepth;
-    }
-
-private:
-    void skipPast(std::string_view terminator)
-    {
-        const auto found = fText.find(terminator, fPos + 1);
-        fPos = found == std::string_view::npos ? fText.size() : found + terminator.size();
-    }
-
-    // A DOCTYPE with its internal subset: brackets and angle brackets nest,
-    // quoted literals and comments hide them.
-    void skipDeclaration()
-    {
-        int nesting = 0;
-        fPos += 2;
-        while (fPos < fText.size()) {
-            const char c = fText[fPos];
-            if (fText.substr(fPos).starts_with("<!--")) {
-                skipPast("-->");
-                continue;
-            }
-            if (c == '"' || c == '\'') {
-                const auto close = fText.find(c, fPos + 1);
-                fPos = close == std::string_view::npos ? fText.size() : close + 1;
-                continue;
-            }
-            ++fPos;
-            if (c == '<' || c == '[') {
-                fMaxDepth = std::max(fMaxDepth, ++nesting);
-                if (fMaxDepth > fLimit)
-                    return;
-            } else if (c == ']') {
-                --nesting;
-            } else if (c == '>' && nesting-- == 0) {
-                return;
+        std::set<std::string_view> names;
+        for (const pugi::xml_attribute attribute : node.attributes()) {
+            if (!names.insert(attribute.name()).second) {
+                fFound = QStringLiteral("Das Attribut \"%1\" steht zweimal im Element \"%2\"")
+                             .arg(QString::fromUtf8(attribute.name()), QString::fromUtf8(node.name()));
+                return false;
             }
         }
+        return true;
     }
 
-    void endTag()
-    {
-        --fDepth;
-        skipPast(">");
-    }
-
-    void startTag()
-    {
-        ++fPos;
-        char previous = '\0';
-        while (fPos < fText.size()) {
-            const char c = fText[fPos++];
-            if (c == '"' || c == '\'') {
-                const auto close = fText.find(c, fPos);
-                fPos = close == std::string_view::npos ? fText.size() : close + 1;
-                previous = c;
-                continue;
-            }
-            if (c == '>') {
-                if (previous != '/')
-                    fMaxDepth = std::max(fMaxDepth, ++fDepth);
-                return;
-            }
-            previous = c;
-        }
-    }
-
-    std::string_view fText;
-    int fLimit;
-    std::size_t fPos = 0;
-    int fDepth = 0;
-    int fMaxDepth = 0;
+    std::optional<QString> fFound;
 };
 
 } // namespace
@@ -205,22 +127,21 @@ void ThrowImportError(const QString& path, const QString& reason)
     throw TOrnakImportError(message.toStdString());
 }
 
-int ElementDepth(const char* data, std::size_t size, int limit)
-{
-    return DepthScanner(std::string_view(data, size), limit).Run();
-}
-
 void Load(const QString& path, pugi::xml_document& doc)
 {
     const TXmlUtf8Buffer buffer = XmlBytesToUtf8(readBounded(path));
-    if (buffer.unsupportedEncoding)
-        ThrowImportError(path, QStringLiteral("Die Zeichenkodierung \"%1\" wird nicht unterstützt")
-                                   .arg(*buffer.unsupportedEncoding));
-    if (ElementDepth(buffer.utf8.constData(), std::size_t(buffer.utf8.size()), maxElementDepth) >
-        maxElementDepth)
+    if (buffer.fault)
+        ThrowImportError(path, *buffer.fault);
+    const TXmlMarkupScan scan = ScanXmlMarkup(
+        std::string_view(buffer.utf8.constData(), std::size_t(buffer.utf8.size())), maxElementDepth);
+    if (scan.maxDepth > maxElementDepth)
         ThrowImportError(
             path,
             QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt").arg(maxElementDepth));
+    if (scan.fault)
+        ThrowImportError(
+            path, QStringLiteral("%1 (%2)").arg(scan.fault->reason,
+                                                positionOf(buffer.utf8, std::ptrdiff_t(scan.fault->offset))));
 
     const pugi::xml_parse_result result =
         doc.load_buffer(buffer.utf8.constData(), std::size_t(buffer.utf8.size()),
@@ -231,6 +152,10 @@ void Load(const QString& path, pugi::xml_document& doc)
     // Without any element (an empty file, only comments) doc has no document
     // element, which the importer reports as no flight-log file.
     checkSingleRoot(path, doc);
+    DuplicateAttributeFinder duplicates;
+    doc.traverse(duplicates);
+    if (duplicates.fFound)
+        ThrowImportError(path, *duplicates.fFound);
 }
 
 } // namespace XmlFileLoader

@@ -14,15 +14,11 @@ constexpr std::int64_t maxFileSize = 64 * 1024 * 1024;
 constexpr int maxElementDepth = 1000;
 
 // Reads and parses the file at path into doc. A file without any document
-// element leaves doc without one; every other failure raises
-// TOrnakImportError naming the file. No DTD, external entity or other resource
-// is ever fetched: only the five predefined entities and character references
-// are expanded.
+// element leaves doc without one; every other failure, a text that is not
+// well-formed included, raises TOrnakImportError naming the file and the
+// reason. No DTD, external entity or other resource is ever fetched: only the
+// five predefined entities and character references are expanded.
 void Load(const QString& path, pugi::xml_document& doc);
-
-// The deepest element nesting of a UTF-8 XML text, counted without building a
-// tree; the scan stops as soon as it passes limit.
-int ElementDepth(const char* data, std::size_t size, int limit);
 
 // Raises TOrnakImportError with the German message for a file that could not
 // be read.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -25,6 +26,9 @@ constexpr char kCreateTable[] =
     R"(CREATE TABLE IF NOT EXISTS tbEinstellungen ("ID" INTEGER default 1, "FTPServer" Text,"FTPBenutzer" Text,"FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false);)";
 
 constexpr float kMinPanelHeight = 88.0f;
+// The tallest a Qt widget can be (QWIDGETSIZE_MAX), exact in a float. A taller
+// hand-edited value could only overflow where the window rounds it to int.
+constexpr float kMaxPanelHeight = 16777215.0f;
 
 QByteArray databaseKey()
 {
@@ -108,7 +112,8 @@ float readPanelHeight(const TIniDocument& ini)
     const double stored = parseIniNumber(ini.value(kIniSection, QStringLiteral("pFlugleiterHeight")),
                                          TRegionalFormat::current().decimalSeparator)
                               .value_or(220.0);
-    return stored > kMinPanelHeight ? static_cast<float>(stored) : kMinPanelHeight;
+    // Compared as double, before the narrowing to float turns 1e39 into infinity.
+    return static_cast<float>(std::clamp<double>(stored, kMinPanelHeight, kMaxPanelHeight));
 }
 
 void setPanelHeight(TIniDocument& ini, float value)

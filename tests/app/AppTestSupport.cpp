@@ -145,8 +145,11 @@ void ServerBoardTest::TearDown()
 
 void ServerBoardTest::startSftp(quint16 port)
 {
+    QStringList extra;
+    if (port != 0)
+        extra << QStringLiteral("--port") << QString::number(port);
     server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"), true,
-                                   port);
+                                   extra);
     useFtps = false;
 }
 

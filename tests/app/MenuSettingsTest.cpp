@@ -2,11 +2,11 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "ClickableFrame.h"
+#include "DimmingShade.h"
 #include "EinstellungenDB.h"
 #include "ViewerEinstellungFrm.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +22,7 @@ namespace {
 
 qreal pageOpacity(const TTavorenDlg& w)
 {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w.TabControl->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    return w.menuShade->isVisible() ? w.menuShade->opacity() : 1.0;
 }
 
 TViewerEinstellungenDlg* openDialog()

@@ -29,13 +29,11 @@ protected:
         core->setSettings(settings(false));
     }
 
-    void startFtps(const QString& withoutCommand = {})
+    // An FTPS server that answers withoutCommand (e.g. "MDTM") as unknown.
+    void startFtpsWithout(const QString& withoutCommand)
     {
-        server =
-            withoutCommand.isEmpty()
-                ? TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"))
-                : TestServer::startFtpsWithout(serverRoot.path(), QStringLiteral("pilot"),
-                                               QStringLiteral("geheim"), withoutCommand);
+        server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
+                                       {QStringLiteral("--without"), withoutCommand});
         core->setSettings(settings(true));
     }
 
@@ -269,7 +267,7 @@ TEST_F(RetrievalCoreTest, AFileThatArrivesAfterAFailureStartsCountingAfresh)
 
 TEST_F(RetrievalCoreTest, ACompleteTransferIsImportedWhenTheServerKnowsNoTimeStamp)
 {
-    startFtps(QStringLiteral("MDTM"));
+    startFtpsWithout(QStringLiteral("MDTM"));
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     const TFetchResult result = fetch();
@@ -311,7 +309,8 @@ TEST_F(RetrievalCoreTest, ANameThatIsNotUtf8IsFetchedUnderItsOwnBytes)
     startSftp();
     ASSERT_TRUE(QDir().mkpath(dayDir()));
     // Latin-1 "ä", as an old phone or server might write it.
-    const QByteArray name = QFile::encodeName(dayDir()) + "/Fl\xe4" "che.xml";
+    const QByteArray name = QFile::encodeName(dayDir()) + "/Fl\xe4"
+                                                          "che.xml";
     {
         std::ofstream out(name.toStdString(), std::ios::binary);
         const QByteArray xml =

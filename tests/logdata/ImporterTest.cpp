@@ -63,6 +63,19 @@ protected:
         return {};
     }
 
+    // The pilot of the one entry of a file that must import without error.
+    QString onlyPilot(const QByteArray& xml)
+    {
+        const QString path = write(u"ein_eintrag.xml"_s, xml);
+        const std::string error = importError(path);
+        EXPECT_EQ(error, std::string());
+        if (!error.empty())
+            return u"<Fehler>"_s;
+        const auto list = fImporter.DoXMLImport(path);
+        EXPECT_EQ(list->Count(), 1);
+        return list->Count() == 1 ? list->Items(0).Pilot : u"<keine Einträge>"_s;
+    }
+
     QTemporaryDir fDir;
     TOrnakImporter fImporter;
 };
@@ -254,6 +267,161 @@ TEST_F(ImporterTest, EncodingsGiveCorrectUmlauts)
     }
     const auto cp1252 = fImporter.DoXMLImport(fixture("windows1252_declared.xml"));
     EXPECT_EQ(cp1252->Items(0).Notizen, u"€ 5 – Müller"_s);
+}
+
+TEST_F(ImporterTest, DeclaredEncodingsAreDecodedByQtOrIconv)
+{
+    struct Case
+    {
+        const char* encoding;
+        QByteArray name; // the PilotenName's bytes in that encoding
+        QString expected;
+    };
+    const Case cases[] = {
+        {"ISO-8859-15", "\xA4 M\xFCller", u"€ Müller"_s},
+        {"iso-8859-15", "\xA4", u"€"_s},
+        {"LATIN-9", "\xBD\xBE", u"œŸ"_s},
+        // Known to iconv only: another name of Latin-9.
+        {"ISO-IR-203", "\xA4 \xA6", u"€ Š"_s},
+        {"KOI8-R", "\xF0\xC9\xCC\xCF\xD4", u"Пилот"_s},
+        {"windows-1252", "\x80 \x96 \x9F", u"€ – Ÿ"_s},
+        {"ISO-8859-1", "\xA4", u"¤"_s},
+        {"Shift_JIS", "\x83\x70\x83\x43\x83\x8D\x83\x62\x83\x67", u"パイロット"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                               "\"?><Ornak><E><PilotenName>" + c.name + "</PilotenName></E></Ornak>";
+        EXPECT_EQ(onlyPilot(xml), c.expected);
+    }
+}
+
+TEST_F(ImporterTest, EncodingFaultsAreRefusedNamingTheEncoding)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        std::string reason;
+    };
+    const QByteArray utf16leNoMark("<\0O\0r\0n\0a\0k\0/\0>\0", 16);
+    const Case cases[] = {
+        {"known_to_none", "<?xml version=\"1.0\" encoding=\"X-UNBEKANNT-7\"?><Ornak/>",
+         "Zeichenkodierung \"X-UNBEKANNT-7\" wird nicht unterstützt"},
+        {"host_dependent", "<?xml version=\"1.0\" encoding=\"Locale\"?><Ornak/>",
+         "Zeichenkodierung \"Locale\" wird nicht unterstützt"},
+        // iconv would read the suffix as an option; XML allows no such name.
+        {"iconv_option_in_name", "<?xml version=\"1.0\" encoding=\"UTF-8//IGNORE\"?><Ornak/>",
+         "Zeichenkodierung \"UTF-8//IGNORE\" wird nicht unterstützt"},
+        {"invalid_for_qt", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Ornak><E>\x81\x20</E></Ornak>",
+         "in der Zeichenkodierung \"Shift_JIS\" ungültig"},
+        {"multibyte_cut_off_at_end", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Ornak/>\x83",
+         "in der Zeichenkodierung \"Shift_JIS\" ungültig"},
+        {"invalid_for_iconv", "<?xml version=\"1.0\" encoding=\"DEC-MCS\"?><Ornak><E>a\xA4</E></Ornak>",
+         "in der Zeichenkodierung \"DEC-MCS\" ungültig"},
+        {"lone_high_surrogate_utf16be", QByteArray("\xFE\xFF\0<\xD8\x00\0O", 8),
+         "in der Zeichenkodierung \"UTF-16BE\" ungültig"},
+        {"utf16_cut_off_mid_character", QByteArray("\xFF\xFE<\0O\0/\0>\0\n", 11),
+         "in der Zeichenkodierung \"UTF-16LE\" ungültig"},
+        {"invalid_utf16_after_mark", QByteArray("\xFF\xFE<\0O\0\x00\xDC/\0>\0", 12),
+         "in der Zeichenkodierung \"UTF-16LE\" ungültig"},
+        // The declaration reads as ASCII, so EBCDIC or UTF-16 cannot be the file's encoding.
+        {"ebcdic_declared_in_ascii", "<?xml version=\"1.0\" encoding=\"IBM273\"?><Ornak/>",
+         "Zeichenkodierung \"IBM273\" passt nicht zum Inhalt"},
+        {"utf16_declared_in_ascii", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Ornak/>",
+         "Zeichenkodierung \"UTF-16\" passt nicht zum Inhalt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = importError(write(u"kodierung.xml"_s, c.bytes));
+        EXPECT_THAT(message, HasSubstr("Die Datei \"kodierung.xml\" konnte nicht gelesen werden: "));
+        EXPECT_THAT(message, HasSubstr(c.reason));
+    }
+    EXPECT_EQ(fImporter.DoXMLImport(write(u"ohne_marke.xml"_s, utf16leNoMark))->Count(), 0);
+}
+
+TEST_F(ImporterTest, TextThatIsNotWellFormedIsRefusedWithTheReasonAndPosition)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bare_ampersand", "<Ornak><E><PilotenName>A & B</PilotenName></E></Ornak>",
+         "Ein \"&\" steht ohne Entitätsverweis im Text (ein einzelnes \"&\" ist als \"&amp;\" zu schreiben) "
+         "(Zeile 1, Spalte 26)"},
+        {"ampersand_without_semicolon", "<Ornak><E><Kanal>A&amp B</Kanal></E></Ornak>",
+         "Ein \"&\" steht ohne Entitätsverweis"},
+        {"ampersand_in_attribute", "<Ornak><E a=\"x&y\"/></Ornak>", "Ein \"&\" steht ohne Entitätsverweis"},
+        {"undefined_entity", "<Ornak>\n<E><PilotenName>A&nbsp;B</PilotenName></E></Ornak>",
+         "Die Entität \"&nbsp;\" ist nicht deklariert (Zeile 2, Spalte 18)"},
+        {"undefined_entity_in_attribute", "<Ornak><E a='&euro;'/></Ornak>",
+         "Die Entität \"&euro;\" ist nicht deklariert"},
+        {"entity_declared_only_as_parameter",
+         "<!DOCTYPE Ornak [<!ENTITY % p \"x\">]><Ornak><E><Kanal>&p;</Kanal></E></Ornak>",
+         "Die Entität \"&p;\" ist nicht deklariert"},
+        {"control_character",
+         "<Ornak><E><Notizen>A\x01"
+         "B</Notizen></E></Ornak>",
+         "Das Zeichen U+0001 ist in XML nicht erlaubt (Zeile 1, Spalte 21)"},
+        {"control_character_in_attribute", "<Ornak a=\"\x1F\"/>",
+         "Das Zeichen U+001F ist in XML nicht erlaubt"},
+        {"nul_byte", QByteArray("<Ornak>\0</Ornak>", 16), "Das Zeichen U+0000 ist in XML nicht erlaubt"},
+        {"noncharacter_fffe", "<Ornak>\xEF\xBF\xBE</Ornak>", "Das Zeichen U+FFFE ist in XML nicht erlaubt"},
+        {"control_character_reference", "<Ornak><E><Kanal>&#1;</Kanal></E></Ornak>",
+         "Der Zeichenverweis \"&#1;\" ist ungültig"},
+        {"hex_reference_to_surrogate", "<Ornak><E><Kanal>&#xD800;</Kanal></E></Ornak>",
+         "Der Zeichenverweis \"&#xD800;\" ist ungültig"},
+        {"reference_past_unicode", "<Ornak><E><Kanal>&#99999999999999999999;</Kanal></E></Ornak>",
+         "Der Zeichenverweis"},
+        {"reference_without_digits", "<Ornak><E><Kanal>&#;</Kanal></E></Ornak>", "Der Zeichenverweis"},
+        {"duplicate_attribute", "<Ornak><E a=\"1\" b=\"2\" a=\"3\"/></Ornak>",
+         "Das Attribut \"a\" steht zweimal im Element \"E\""},
+        {"less_than_in_attribute", "<Ornak><E a=\"1<2\"/></Ornak>", "Ein \"<\" steht in einem Attributwert"},
+        {"invalid_utf8_byte", "<Ornak><E><PilotenName>M\xFCller</PilotenName></E></Ornak>",
+         "Ungültige UTF-8-Bytefolge (Zeile 1, Spalte 25)"},
+        {"truncated_utf8_sequence", "<Ornak>\xC3</Ornak>", "Ungültige UTF-8-Bytefolge"},
+        {"overlong_utf8", "<Ornak>\xC0\xBC</Ornak>", "Ungültige UTF-8-Bytefolge"},
+        {"utf8_surrogate", "<Ornak>\xED\xA0\x80</Ornak>", "Ungültige UTF-8-Bytefolge"},
+        {"utf8_past_unicode", "<Ornak>\xF4\x90\x80\x80</Ornak>", "Ungültige UTF-8-Bytefolge"},
+        {"invalid_utf8_after_bom", "\xEF\xBB\xBF<Ornak>\xFF</Ornak>", "Ungültige UTF-8-Bytefolge"},
+        // Still refused by the parser itself.
+        {"mismatched_end_tag", "<Ornak><E></F></Ornak>", "End-Tag passt nicht zum Start-Tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = importError(write(u"kaputt.xml"_s, c.xml));
+        EXPECT_THAT(message, HasSubstr("Die Datei \"kaputt.xml\" konnte nicht gelesen werden: " + c.reason));
+    }
+}
+
+TEST_F(ImporterTest, WellFormedTextIsNotMistakenForAFault)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;
+        QString pilot;
+    };
+    const Case cases[] = {
+        {"predefined_entities", "<PilotenName>&lt;&gt;&amp;&apos;&quot;</PilotenName>", u"<>&'\""_s},
+        {"character_references", "<PilotenName>M&#252;ller &#x20AC;&#x1F600;</PilotenName>", u"Müller €😀"_s},
+        {"ampersand_in_cdata", "<PilotenName><![CDATA[A & B &nbsp; <]]></PilotenName>", u"A & B &nbsp; <"_s},
+        {"ampersand_in_comment", "<!-- A & B &nbsp; --><PilotenName>x</PilotenName>", u"x"_s},
+        {"attribute_with_entities", "<PilotenName a=\"&amp;&#65;&gt;\" b='\"'>y</PilotenName>", u"y"_s},
+        {"greater_than_in_attribute", "<PilotenName a=\"1>2\">z</PilotenName>", u"z"_s},
+        {"tab_and_line_breaks", "<PilotenName>a\tb</PilotenName>", u"a\tb"_s},
+        {"c1_and_supplementary_characters", "<PilotenName>\xC2\x85\xF0\x9F\x98\x80</PilotenName>",
+         u"\u0085😀"_s},
+        {"same_attribute_name_on_two_elements", "<PilotenName a=\"1\">w</PilotenName><Kanal a=\"1\"/>",
+         u"w"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(onlyPilot("<Ornak><E>" + c.xml + "</E></Ornak>"), c.pilot);
+    }
 }
 
 TEST_F(ImporterTest, ExternalEntitiesAreNeverResolved)

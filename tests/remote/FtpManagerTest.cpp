@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <ostream>
@@ -437,10 +438,14 @@ TEST_P(FtpManagerTest, ResetDirReturnsToTheConfiguredDirectory)
         QString expectedAktDir;
     };
     // FTPS climbs from the current directory and stops at the top; SFTP goes
-    // straight to the configured directory.
+    // straight to the configured directory. The configured directory counts
+    // as a path, not as typed: the server reports "/sub", and comparing that
+    // text with "/sub/" or "sub" would climb past the directory to the top.
     const Case cases[] = {
         {"ancestor", QStringLiteral("/sub"), QStringLiteral("deep"), QStringLiteral("/sub/")},
         {"ancestor with trailing slash", QStringLiteral("/sub/"), QStringLiteral("deep"),
+         QStringLiteral("/sub/")},
+        {"ancestor without leading slash", QStringLiteral("sub"), QStringLiteral("deep"),
          QStringLiteral("/sub/")},
         {"not an ancestor", QStringLiteral("/work"), QStringLiteral("../sub/deep"),
          GetParam().ftps ? QStringLiteral("/") : QStringLiteral("/work/")},
@@ -555,6 +560,108 @@ TEST(FtpManagerSftp, ConnectionLostWhileListingTheStartDirectoryGetsTheHint)
     manager.setSilentMode(true);
     EXPECT_FALSE(manager.Connect(true));
     EXPECT_TRUE(manager.LastError().endsWith(kHint)) << manager.LastError().toStdString();
+}
+
+// FTP commands are lines: a caller's name holding CR or LF must not smuggle
+// a second command in, so the manager refuses it before anything is sent.
+TEST(FtpManagerFtps, NamesWithLineBreaksAreRefusedAndNeverReachTheServer)
+{
+    QTemporaryDir root;
+    QTemporaryDir local;
+    writeFile(root.path() + QStringLiteral("/b.xml"), "b");
+    writeFile(root.path() + QStringLiteral("/marker.xml"), "m");
+    const QString log = local.path() + QStringLiteral("/commands.log");
+    auto server =
+        TestServer::startFtps(root.path(), kUser, kPassword, {QStringLiteral("--command-log"), log});
+    TFtpManager manager(true, QStringLiteral("127.0.0.1"), kUser, kPassword, QString::number(server->port()),
+                        QStringLiteral("/"));
+    manager.setSilentMode(true);
+    ASSERT_TRUE(manager.Connect(true)) << manager.LastError().toStdString();
+    // The listing's reply has come, so every command of Connect is logged.
+    const qsizetype logged = readFile(log).size();
+
+    const QString injected = QStringLiteral("DELE b.xml");
+    struct Case
+    {
+        const char* label;
+        std::function<void()> call;
+        QString message;
+    };
+    const Case cases[] = {
+        {"delete with CR LF", [&] { manager.DelFile(QStringLiteral("x\r\n") + injected); },
+         QStringLiteral("Fehler Delete File: Ungültiger Name")},
+        {"delete with LF", [&] { manager.DelFile(QStringLiteral("x\n") + injected); },
+         QStringLiteral("Fehler Delete File: Ungültiger Name")},
+        {"delete with CR", [&] { manager.DelFile(QStringLiteral("x\r") + injected); },
+         QStringLiteral("Fehler Delete File: Ungültiger Name")},
+        {"rename, old name",
+         [&] { manager.RenameFile(QStringLiteral("b.xml\r\n") + injected, QStringLiteral("c.xml")); },
+         QStringLiteral("Fehler Rename File: Ungültiger Name")},
+        {"rename, new name",
+         [&] { manager.RenameFile(QStringLiteral("b.xml"), QStringLiteral("c.xml\r\n") + injected); },
+         QStringLiteral("Fehler Rename File: Ungültiger Name")},
+        {"download",
+         [&] {
+             EXPECT_FALSE(manager.DownloadFile(QStringLiteral("b.xml\r\n") + injected,
+                                               local.path() + QStringLiteral("/b.xml"), false));
+         },
+         QStringLiteral("Fehler beim Download: Ungültiger Name")},
+        {"download and delete",
+         [&] {
+             EXPECT_FALSE(manager.DownloadFile(QStringLiteral("b.xml\n") + injected,
+                                               local.path() + QStringLiteral("/b.xml"), true));
+         },
+         QStringLiteral("Fehler beim Download: Ungültiger Name")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.call();
+        EXPECT_TRUE(manager.LastError().startsWith(c.message)) << manager.LastError().toStdString();
+    }
+
+    // A good call afterwards: once its reply is in, anything sent before it is logged too.
+    manager.DelFile(QStringLiteral("marker.xml"));
+    EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/marker.xml")))
+        << manager.LastError().toStdString();
+    const QByteArray sent = readFile(log).mid(logged);
+    EXPECT_TRUE(sent.contains("DELE /marker.xml")) << sent.toStdString();
+    for (const char* part : {"b.xml", "c.xml", "RNFR", "RETR"})
+        EXPECT_FALSE(sent.contains(part)) << part << " in:\n" << sent.toStdString();
+    EXPECT_TRUE(QFile::exists(root.path() + QStringLiteral("/b.xml")));
+    EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/c.xml")));
+    EXPECT_FALSE(QFile::exists(local.path() + QStringLiteral("/b.xml")));
+}
+
+// There is no known-hosts store: a server whose host key changed between two
+// connections of the same manager is accepted like a new one.
+TEST(FtpManagerSftp, ChangedHostKeyIsAcceptedOnTheNextConnect)
+{
+    QTemporaryDir root;
+    QTemporaryDir keys;
+    writeFile(root.path() + QStringLiteral("/a.xml"), "a");
+    const QString firstKey = keys.path() + QStringLiteral("/first.pub");
+    const QString secondKey = keys.path() + QStringLiteral("/second.pub");
+    auto server = TestServer::startSftp(root.path(), kUser, kPassword, true,
+                                        {QStringLiteral("--public-key-out"), firstKey});
+    const quint16 port = server->port();
+    TFtpManager manager(false, QStringLiteral("127.0.0.1"), kUser, kPassword, QString::number(port),
+                        QStringLiteral("/"));
+    manager.setSilentMode(true);
+    ASSERT_TRUE(manager.Connect(true)) << manager.LastError().toStdString();
+    manager.Disconnect();
+
+    server->stop();
+    server = TestServer::startSftp(
+        root.path(), kUser, kPassword, true,
+        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--public-key-out"), secondKey});
+    ASSERT_EQ(server->port(), port);
+    ASSERT_NE(readFile(firstKey), readFile(secondKey)) << "the restarted server must show another key";
+
+    ASSERT_TRUE(manager.Connect(true)) << manager.LastError().toStdString();
+    EXPECT_EQ(manager.LastError(), u"");
+    EXPECT_EQ(sortedNames(manager.FileList()), QStringList{QStringLiteral("a.xml")});
+    EXPECT_TRUE(manager.DownloadFile(QStringLiteral("a.xml"), keys.path() + QStringLiteral("/a.xml"), false))
+        << manager.LastError().toStdString();
 }
 
 } // namespace

@@ -17,11 +17,10 @@ QString scriptPath(const QString& script)
     return QDir(QString::fromUtf8(TAVOREN_TEST_SERVERS_DIR)).filePath(script);
 }
 
-QStringList loginArguments(const QString& root, const QString& user, const QString& password,
-                           quint16 port = 0)
+QStringList loginArguments(const QString& root, const QString& user, const QString& password)
 {
     return {QStringLiteral("--root"),     root,     QStringLiteral("--user"), user,
-            QStringLiteral("--password"), password, QStringLiteral("--port"), QString::number(port)};
+            QStringLiteral("--password"), password, QStringLiteral("--port"), QStringLiteral("0")};
 }
 
 [[noreturn]] void failToStart(const QString& script, QProcess& process, const QString& reason)
@@ -45,17 +44,18 @@ TestServer::~TestServer()
 }
 
 std::unique_ptr<TestServer> TestServer::startSftp(const QString& root, const QString& user,
-                                                  const QString& password, bool chroot, quint16 port)
+                                                  const QString& password, bool chroot,
+                                                  const QStringList& extra)
 {
-    QStringList arguments = loginArguments(root, user, password, port);
-    arguments << (chroot ? QStringLiteral("--chroot") : QStringLiteral("--no-chroot"));
+    QStringList arguments = loginArguments(root, user, password);
+    arguments << (chroot ? QStringLiteral("--chroot") : QStringLiteral("--no-chroot")) << extra;
     return start(QStringLiteral("sftp_server.py"), arguments);
 }
 
 std::unique_ptr<TestServer> TestServer::startFtps(const QString& root, const QString& user,
-                                                  const QString& password)
+                                                  const QString& password, const QStringList& extra)
 {
-    return start(QStringLiteral("ftps_server.py"), loginArguments(root, user, password));
+    return start(QStringLiteral("ftps_server.py"), loginArguments(root, user, password) + extra);
 }
 
 std::unique_ptr<TestServer> TestServer::startFtpsWithoutMlsd(const QString& root, const QString& user,
@@ -63,14 +63,6 @@ std::unique_ptr<TestServer> TestServer::startFtpsWithoutMlsd(const QString& root
 {
     QStringList arguments = loginArguments(root, user, password);
     arguments << QStringLiteral("--no-mlsd");
-    return start(QStringLiteral("ftps_server.py"), arguments);
-}
-
-std::unique_ptr<TestServer> TestServer::startFtpsWithout(const QString& root, const QString& user,
-                                                         const QString& password, const QString& command)
-{
-    QStringList arguments = loginArguments(root, user, password);
-    arguments << QStringLiteral("--without") << command;
     return start(QStringLiteral("ftps_server.py"), arguments);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -12,18 +13,17 @@ class QProcess;
 class TestServer
 {
 public:
-    // port 0: any free port; another: that one, e.g. to come back after stop().
+    // extra holds further options of the script, given after the usual ones
+    // (so a later "--port" wins): "--public-key-out FILE" for SFTP,
+    // "--command-log FILE" for FTPS.
     static std::unique_ptr<TestServer> startSftp(const QString& root, const QString& user,
                                                  const QString& password, bool chroot = true,
-                                                 quint16 port = 0);
+                                                 const QStringList& extra = {});
     static std::unique_ptr<TestServer> startFtps(const QString& root, const QString& user,
-                                                 const QString& password);
+                                                 const QString& password, const QStringList& extra = {});
     // FTPS whose server knows no MLSD, only LIST.
     static std::unique_ptr<TestServer> startFtpsWithoutMlsd(const QString& root, const QString& user,
                                                             const QString& password);
-    // FTPS whose server answers command (e.g. "MDTM") as unknown.
-    static std::unique_ptr<TestServer> startFtpsWithout(const QString& root, const QString& user,
-                                                        const QString& password, const QString& command);
     // Plain FTP that refuses TLS.
     static std::unique_ptr<TestServer> startPlainFtp(const QString& root, const QString& user,
                                                      const QString& password);

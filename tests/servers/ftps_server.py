@@ -39,6 +39,9 @@ def parse_args():
     # always see their home directory as "/".
     parser.add_argument("--chroot", action="store_true")
     parser.add_argument("--no-chroot", action="store_true")
+    # Appends every command line the server receives to this file, so a test
+    # can show what reached it.
+    parser.add_argument("--command-log")
     return parser.parse_args()
 
 
@@ -84,6 +87,17 @@ def make_handler(args, certfile):
 
         class Handler(FTPHandler):
             pass
+
+    if args.command_log:
+        log_path = args.command_log
+
+        class LoggingHandler(Handler):
+            def pre_process_command(self, line, cmd, arg):
+                with open(log_path, "a", encoding="utf-8", errors="replace") as log:
+                    log.write(line + "\n")
+                super().pre_process_command(line, cmd, arg)
+
+        Handler = LoggingHandler
 
     Handler.authorizer = authorizer
     Handler.masquerade_address = "127.0.0.1"

@@ -31,6 +31,9 @@ def parse_args():
     parser = argument_parser(__doc__)
     parser.add_argument("--chroot", dest="chroot", action="store_true", default=True)
     parser.add_argument("--no-chroot", dest="chroot", action="store_false")
+    # Every start makes a new host key; this writes its public half to a file
+    # so a test can tell two starts apart.
+    parser.add_argument("--public-key-out")
     return parser.parse_args()
 
 
@@ -82,6 +85,9 @@ async def serve(args):
         return Server(chan, chroot=root.encode() if args.chroot else None)
 
     host_key = asyncssh.generate_private_key("ssh-ed25519")
+    if args.public_key_out:
+        with open(args.public_key_out, "wb") as f:
+            f.write(host_key.export_public_key())
     listener = await asyncssh.listen(
         "127.0.0.1",
         args.port,

@@ -26,7 +26,7 @@ TRegionalFormat englishFormat()
     return format;
 }
 
-TEST_F(TIniTest, PanelHeightIsReadInTheRegionalFormatAndNeverBelow88)
+TEST_F(TIniTest, PanelHeightIsReadInTheRegionalFormatAndClampedTo88UpToTheWidgetMaximum)
 {
     struct Case
     {
@@ -48,6 +48,15 @@ TEST_F(TIniTest, PanelHeightIsReadInTheRegionalFormatAndNeverBelow88)
         {"pFlugleiterHeight=1.500", 220.0f},
         {"pFlugleiterHeight=150,5px", 220.0f},
         {"pFlugleiterHeight=inf", 220.0f},
+        {"pFlugleiterHeight=-inf", 220.0f},
+        {"pFlugleiterHeight=nan", 220.0f},
+        // Beyond the float range: infinity once narrowed, so bounded first.
+        {"pFlugleiterHeight=1e39", 16777215.0f},
+        {"pFlugleiterHeight=-1e39", 88.0f},
+        {"pFlugleiterHeight=1e30", 16777215.0f},
+        {"pFlugleiterHeight=16777216", 16777215.0f},
+        {"pFlugleiterHeight=16777215", 16777215.0f},
+        {"pFlugleiterHeight=4320", 4320.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "missing");
@@ -103,8 +112,8 @@ TEST_F(TIniTest, SaveWritesTheRegionalDecimalCommaAndWholeNumbersWithoutFraction
     rec.pFlugleiterHeight = 150.5f;
     rec.FtpIntervall = 0;
     store.SaveEinstellungen(rec);
-    EXPECT_EQ(iniText(),
-              "[Einstellung]\nFtpIntervall=0\nScrollIntervall=100\nPixelStep=1\nKiosk=0\npFlugleiterHeight=150,5\n");
+    EXPECT_EQ(iniText(), "[Einstellung]\nFtpIntervall=0\nScrollIntervall=100\nPixelStep=1\nKiosk="
+                         "0\npFlugleiterHeight=150,5\n");
 
     store.SavePanelHeight(220.0f);
     EXPECT_NE(iniText().find("pFlugleiterHeight=220\n"), std::string::npos) << iniText();
