@@ -249,7 +249,12 @@ void TTavorenDlg::reportFetch(const TFetchResult& result) const
 
 qint64 TTavorenDlg::fetchIntervalMs() const
 {
-    return qint64{FtpData.FtpIntervall} * 60 * 1000;
+    // A day or more would outlast the midnight reset and could not be shown as
+    // hh:mm:ss; such a hand-edited value counts like one beyond 32 bits: the default.
+    constexpr std::int32_t kMinutesPerDay = 24 * 60;
+    const std::int32_t minutes =
+        FtpData.FtpIntervall < kMinutesPerDay ? FtpData.FtpIntervall : TFtpDataRec{}.FtpIntervall;
+    return qint64{minutes} * 60 * 1000;
 }
 
 void TTavorenDlg::startDownloadTimer(qint64 milliseconds)

@@ -134,13 +134,12 @@ bool TTavorenDlg::isMenuVisible() const
 
 void TTavorenDlg::ApplyIntervals()
 {
-    // The INI values are taken as read: keep them within what a timer accepts
-    // instead of letting minutes times 60,000 overflow.
+    // The INI values are taken as read: keep them within what a timer accepts.
     // Zero or less stays zero: such a timer is never started.
     const auto timerInterval = [](qint64 milliseconds) {
         return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
     };
-    DownloadTimer->setInterval(timerInterval(qint64{FtpData.FtpIntervall} * 1000 * 60));
+    DownloadTimer->setInterval(timerInterval(fetchIntervalMs()));
     Scrolltimer->setInterval(timerInterval(FtpData.ScrollIntervall));
     fPixelStep = FtpData.PixelStep;
 }

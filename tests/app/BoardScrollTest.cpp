@@ -1,12 +1,15 @@
 #include "AppTestSupport.h"
 #include "BoardListView.h"
+#include "BoardSplitter.h"
 #include "DateTimeUtil.h"
+#include "EinstellungenDB.h"
 #include "OrnakImportLib.h"
 #include "RegionalFormat.h"
 
 #include <QDate>
 #include <QTime>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -251,4 +254,28 @@ TEST_F(BoardScrollTest, ResizeAfterStopMakesAnOverflowingListScrollAgain)
     settle();
     EXPECT_EQ(w.lvEintraege->height() % 44, 0);
     EXPECT_TRUE(w.Scrolltimer->isActive());
+}
+
+// The splitter, like a resize, re-decides the lists without looking at the
+// cycle: after Stop an overflowing list moves again, but nothing is fetched.
+TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverflowingList)
+{
+    TTavorenDlg& w = boardWithPilots(1, 1);
+    w.imageStopClick();
+    ASSERT_FALSE(anyTimerActive(w));
+    const QList<int> sizes = w.Splitter1->sizes();
+    w.Splitter1->setSizes({300, sizes[0] + sizes[1] - 300});
+    settle();
+    w.Splitter1MouseUp();
+    EXPECT_EQ(w.pFlugleiter->height(), 300);
+    EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 300.0f);
+    TFtpDataRec stored;
+    TViewerDBManager().LoadEinstellungen(stored);
+    EXPECT_FLOAT_EQ(stored.pFlugleiterHeight, 300.0f);
+    EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+    EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
+    EXPECT_TRUE(w.Scrolltimer->isActive());
+    EXPECT_FALSE(w.DownloadTimer->isActive());
+    EXPECT_FALSE(w.CountDown->isActive());
+    EXPECT_TRUE(w.imageStart->isEnabled());
 }

@@ -1,6 +1,7 @@
 #include "RetrievalCore.h"
 
 #include "AppTestSupport.h"
+#include "FtpLib.h"
 #include "OrnakImportLib.h"
 #include "TestServer.h"
 
@@ -357,5 +358,61 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
             EXPECT_FALSE(core->lastSuccess().isValid());
         }
         server.reset();
+    }
+}
+
+TEST_F(RetrievalCoreTest, ADirectoryTheServerWillNotListEndsTheFetchWithItsError)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    QFile list(QDir(serverRoot.path()).filePath(QStringLiteral("unlistable-dirs.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(today().toUtf8() + '\n');
+    list.close();
+
+    const TFetchResult result = fetch();
+    ASSERT_EQ(result.messages.size(), 1);
+    EXPECT_TRUE(result.messages.front().startsWith(QStringLiteral("Fehler beim FTP-Abruf: ")))
+        << result.messages.front().toStdString();
+    EXPECT_TRUE(result.failed());
+    EXPECT_TRUE(pilots().isEmpty());
+    EXPECT_TRUE(core->oldFileList().isEmpty());
+}
+
+TEST_F(RetrievalCoreTest, OnlyTheMessageOfTheLastDownloadRemains)
+{
+    startSftp();
+    for (const char* name : {"a.xml", "b.xml", "c.xml"})
+        writeLog(QString::fromLatin1(name),
+                 {pilotEntry(QString::fromLatin1(name), QStringLiteral("17.05.2025 14:30"))});
+    // The order in which the fetch meets the files is the server's.
+    QStringList order;
+    {
+        TFtpManager ftp(false, QStringLiteral("127.0.0.1"), QStringLiteral("pilot"), QStringLiteral("geheim"),
+                        QString::number(server->port()), QStringLiteral("/"));
+        ftp.setSilentMode(true);
+        ASSERT_TRUE(ftp.Connect(true));
+        ftp.OpenDir(today());
+        for (const auto& file : ftp.FileList())
+            order << file->Filename;
+        ftp.Disconnect();
+    }
+    ASSERT_EQ(order.size(), 3);
+
+    const QStringList cases[] = {
+        {order[0]}, {order[1]}, {order[2]}, {order[0], order[2]}, {order[0], order[1]}};
+    for (const QStringList& refused : cases) {
+        SCOPED_TRACE(refused.join(u',').toStdString());
+        core->ResetForNewDay();
+        refuse(refused);
+        const TFetchResult result = fetch();
+        // A failure followed by a successful download leaves no message.
+        const bool lastRefused = refused.contains(order.last());
+        ASSERT_EQ(result.messages.size(), lastRefused ? 1 : 0) << result.messages.join(u'|').toStdString();
+        if (lastRefused) {
+            EXPECT_TRUE(result.messages.front().startsWith(QStringLiteral("Fehler beim Download: ")));
+        }
+        EXPECT_EQ(pilots().size(), 3 - refused.size());
     }
 }

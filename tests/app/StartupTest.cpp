@@ -80,7 +80,8 @@ TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
     showWindow();
     const auto expectPlaces = [&w] {
         EXPECT_EQ(w.imageStart->geometry().left(), 10);
-        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10) << "menu button at the right edge";
+        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10)
+            << "menu button at the right edge";
     };
     ASSERT_FALSE(w.lbKeinVerz->isVisible());
     expectPlaces();
@@ -111,13 +112,30 @@ TEST_F(BoardTest, IntervalsComeFromTheSettingsExceptTheFlightDirectorsScrollSpee
     EXPECT_EQ(w.CountDown->interval(), 1000);
 }
 
-TEST_F(BoardTest, ExtremeStoredIntervalsStayWithinWhatTheTimersTake)
+TEST_F(BoardTest, FetchIntervalsOfADayOrMoreCountAsTheDefault)
 {
-    TFtpDataRec settings;
-    settings.FtpIntervall = 40000; // minutes: 2.4e9 ms would overflow a timer's int
-    provision(settings);
-    TTavorenDlg& w = createWindow();
-    EXPECT_EQ(w.DownloadTimer->interval(), std::numeric_limits<int>::max());
+    // 40,000 minutes as milliseconds would overflow a timer's int; anything from
+    // a day on would show a countdown beyond "23:59:59".
+    struct Case
+    {
+        std::int32_t minutes;
+        int milliseconds;
+        const char* countdown;
+    };
+    const Case cases[] = {{1439, 1439 * 60 * 1000, "Countdown: 23:59:00"},
+                          {1440, 2 * 60 * 1000, "Countdown: 00:02:00"},
+                          {40000, 2 * 60 * 1000, "Countdown: 00:02:00"},
+                          {99999999, 2 * 60 * 1000, "Countdown: 00:02:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        TFtpDataRec settings;
+        settings.FtpIntervall = c.minutes;
+        provision(settings);
+        TTavorenDlg& w = createWindow();
+        EXPECT_EQ(w.DownloadTimer->interval(), c.milliseconds);
+        w.CountDownTimer();
+        EXPECT_EQ(w.lbInfo->text(), QString::fromUtf8(c.countdown));
+    }
 }
 
 // The lists always show whole rows, whatever height the panel has.

@@ -25,6 +25,9 @@ DROP_CONNECTION_DIR = b"drop-connection"
 # File names listed in this file at the root cannot be opened, so a test can
 # make one download fail while the others go through.
 REFUSED_FILES_LIST = "refused-files.txt"
+# Names of directories (one per line) in the served root whose listing the
+# server refuses, as one that the user may see but not open.
+UNLISTABLE_DIRS_LIST = "unlistable-dirs.txt"
 
 
 def parse_args():
@@ -65,20 +68,26 @@ async def serve(args):
         # Relative paths of the client then resolve inside the root.
         os.chdir(root)
 
+    def listed_names(list_file):
+        path = os.path.join(root, list_file)
+        if not os.path.exists(path):
+            return set()
+        with open(path, encoding="utf-8") as f:
+            return {line.strip() for line in f}
+
     class Server(asyncssh.SFTPServer):
         def listdir(self, path):
             # Lets a test break the connection in the middle of a session.
-            if os.path.basename(path.rstrip(b"/")) == DROP_CONNECTION_DIR:
+            name = os.path.basename(path.rstrip(b"/"))
+            if name == DROP_CONNECTION_DIR:
                 os._exit(0)
+            if name.decode("utf-8", "replace") in listed_names(UNLISTABLE_DIRS_LIST):
+                raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
             return super().listdir(path)
 
         def open(self, path, pflags, attrs):
-            refused_list = os.path.join(root, REFUSED_FILES_LIST)
-            if os.path.exists(refused_list):
-                with open(refused_list, encoding="utf-8") as f:
-                    refused = {line.strip() for line in f}
-                if os.path.basename(path).decode("utf-8", "replace") in refused:
-                    raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
+            if os.path.basename(path).decode("utf-8", "replace") in listed_names(REFUSED_FILES_LIST):
+                raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
             return super().open(path, pflags, attrs)
 
     def sftp_factory(chan):
