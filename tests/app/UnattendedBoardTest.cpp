@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -267,13 +268,15 @@ TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
     TTavorenDlg& w = startBoard(false);
     ASSERT_TRUE(w.hasFtpManager());
 
-    // As tavoren-settings does it: another store writes the files.
-    TFtpDataRec changed = serverSettings();
-    changed.FtpIntervall = 7;
-    changed.ScrollIntervall = 30;
-    changed.PixelStep = 3;
-    changed.Kiosk = true;
-    provision(changed);
+    // The provisioning tool, as an administrator runs it beside the board.
+    QProcess tool;
+    tool.start(QStringLiteral(TAVOREN_SETTINGS_TOOL),
+               {QStringLiteral("--dir"), workDir.path(), QStringLiteral("set"), QStringLiteral("--intervall"),
+                QStringLiteral("7"), QStringLiteral("--scrollintervall"), QStringLiteral("30"),
+                QStringLiteral("--pixelstep"), QStringLiteral("3"), QStringLiteral("--kiosk"),
+                QStringLiteral("ja")});
+    ASSERT_TRUE(tool.waitForFinished(30'000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpIntervall == 7; })) << "not reloaded";
     EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
     EXPECT_TRUE(w.DownloadTimer->isActive());
@@ -282,6 +285,7 @@ TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
     EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
     EXPECT_TRUE(w.hasFtpManager()) << "same connection data keep the connection";
 
+    TFtpDataRec changed = w.ftpData();
     changed.FtpPasswort = QStringLiteral("neu");
     provision(changed);
     ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpPasswort == QStringLiteral("neu"); }));
