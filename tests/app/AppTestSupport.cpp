@@ -4,6 +4,7 @@
 #include "EinstellungenDB.h"
 #include "RegionalFormat.h"
 #include "TestServer.h"
+#include "ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,4 +204,12 @@ bool anyTimerActive(const TTavorenDlg& window)
 {
     return window.DownloadTimer->isActive() || window.CountDown->isActive() ||
            window.Scrolltimer->isActive() || window.ScrolltimerFlugleiter->isActive();
+}
+
+TViewerEinstellungenDlg* openSettingsDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TViewerEinstellungenDlg*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
 }

@@ -89,3 +89,6 @@ protected:
 
 QStringList columnTexts(const TBoardListView* list, const QString& objectName);
 bool anyTimerActive(const TTavorenDlg& window);
+class TViewerEinstellungenDlg;
+// The settings dialog the board has open, or nullptr.
+TViewerEinstellungenDlg* openSettingsDialog();

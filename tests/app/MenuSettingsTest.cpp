@@ -25,14 +25,6 @@ qreal pageOpacity(const TTavorenDlg& w)
     return w.menuShade->isVisible() ? w.menuShade->opacity() : 1.0;
 }
 
-TViewerEinstellungenDlg* openDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<TViewerEinstellungenDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 TFtpDataRec storedSettings()
 {
     TFtpDataRec settings;
@@ -99,7 +91,7 @@ TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
 {
     TTavorenDlg& w = createWindow();
     emit w.lbMenu->itemClicked(w.lbItemEinstellung);
-    TViewerEinstellungenDlg* dialog = openDialog();
+    TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("  ftp.example.org "));
     dialog->edFtpBenutzer->setText(QStringLiteral("pilot"));
@@ -126,7 +118,7 @@ TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
     TTavorenDlg& w = createWindow();
     ASSERT_TRUE(messages.isEmpty()) << "start-up stays silent";
     emit w.lbMenu->itemClicked(w.lbItemEinstellung);
-    TViewerEinstellungenDlg* dialog = openDialog();
+    TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("ftp.example.org"));
     dialog->SpinBoxFtpIntervall->setValue(7);
@@ -182,7 +174,7 @@ protected:
     {
         w.lbItemEinstellungClick();
         EXPECT_FALSE(anyTimerActive(w)) << "the board stands still while the dialog is open";
-        return openDialog();
+        return openSettingsDialog();
     }
 };
 

@@ -16,14 +16,6 @@
 
 namespace {
 
-TViewerEinstellungenDlg* openSettingsDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<TViewerEinstellungenDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 QString databasePath(const QTemporaryDir& folder)
 {
     return QDir(folder.path()).filePath(QStringLiteral("Viewer_Einstellungen.db"));

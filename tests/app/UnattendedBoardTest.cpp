@@ -301,10 +301,7 @@ TEST_F(UnattendedBoardTest, ChangesOnDiskWaitForTheOpenDialogAndItsSaveWins)
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "Speichern" : "Abbruch");
         w.lbItemEinstellungClick();
-        TViewerEinstellungenDlg* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<TViewerEinstellungenDlg*>(widget); d && d->isVisible())
-                dialog = d;
+        TViewerEinstellungenDlg* dialog = openSettingsDialog();
         ASSERT_NE(dialog, nullptr);
 
         TFtpDataRec changed = serverSettings();
@@ -336,10 +333,7 @@ TEST_F(BoardTest, KioskCheckBoxOfTheDialogIsStoredAndShowsTheFreshness)
     TTavorenDlg& w = createWindow();
     EXPECT_FALSE(w.lbStand->isVisibleTo(&w));
     w.lbItemEinstellungClick();
-    TViewerEinstellungenDlg* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<TViewerEinstellungenDlg*>(widget); d && d->isVisible())
-            dialog = d;
+    TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->cbKiosk->isChecked());
     EXPECT_EQ(dialog->cbKiosk->text(), QStringLiteral("Kiosk-Betrieb"));
