@@ -1,10 +1,9 @@
 #include "FtpsClient.h"
 
-#include "RemoteName.h"
-
 #include "CurlHandles.h"
 #include "ListingParser.h"
 #include "RemoteError.h"
+#include "RemoteName.h"
 #include "RemotePath.h"
 
 #include <QDateTime>

@@ -332,8 +332,10 @@ TEST_F(RetrievalCycleTest, FetchKeepsTheSupervisorInformedBetweenFiles)
 TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
 {
     startSftp();
-    writeLog(QStringLiteral("a.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
-    writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    writeLog(QStringLiteral("b.xml"),
+             {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     // The server refuses to open a.xml for now.
     QFile refused(QDir(serverRoot.path()).filePath(QStringLiteral("refused-files.txt")));
     ASSERT_TRUE(refused.open(QIODevice::WriteOnly));

@@ -80,7 +80,8 @@ TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
     showWindow();
     const auto expectPlaces = [&w] {
         EXPECT_EQ(w.imageStart->geometry().left(), 10);
-        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10) << "menu button at the right edge";
+        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10)
+            << "menu button at the right edge";
     };
     ASSERT_FALSE(w.lbKeinVerz->isVisible());
     expectPlaces();
