@@ -4,13 +4,6 @@
 
 #include <QString>
 
-// Whether a file name sent by the server may be used as a local name: one that
-// could lead outside the working folder ("..", separators) never is.
-inline bool IsPlainServerFileName(const QString& name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
-}
-
 // The local name of a server file: the name itself, except that bytes which
 // were not UTF-8 on the server become "%XX", so the local file can be created.
 inline QString LocalNameForServerFile(const QString& serverName)

@@ -3,6 +3,7 @@
 #include "FtpLib.h"
 #include "LocalFileName.h"
 #include "OrnakImportLib.h"
+#include "RemoteEntry.h"
 #include "TavorenError.h"
 #include "TextTrim.h"
 #include "XmlFileLoader.h"
@@ -131,7 +132,7 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
                 ftp.OpenDir(job.today);
                 if (ftp.LastError().isEmpty()) {
                     for (const auto& file : ftp.FileList()) {
-                        if (!IsPlainServerFileName(file->Filename))
+                        if (!isUsableFileName(file->Filename))
                             continue;
                         const QString local =
                             QDir(job.workPath()).filePath(LocalNameForServerFile(file->Filename));

@@ -5,12 +5,8 @@
 #include "Vesmar_Funktionen.h"
 #include "ViewerEinstellungFrm.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <utility>
@@ -73,17 +69,7 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
     fSettingsDialogOpen = false;
     QString saveError;
     if (modalResult == TViewerEinstellungenDlg::mrOk) {
-        // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
-        FtpData.FtpUrl = dialog.edFtpServer->text();
-        FtpData.FtpBenutzername = dialog.edFtpBenutzer->text();
-        FtpData.FtpPasswort = dialog.edFtpPasswort->text();
-        FtpData.FtpPort = dialog.edFtpPort->text();
-        FtpData.FtpVerzeichnis = dialog.edFtpVerzeichnis->text();
-        FtpData.UseFTPS = dialog.rbFTPSMode->isChecked();
-        FtpData.FtpIntervall = dialog.SpinBoxFtpIntervall->value();
-        FtpData.ScrollIntervall = dialog.SpinBoxScrollIntervall->value();
-        FtpData.PixelStep = dialog.SpinBoxPixelStep->value();
-        FtpData.Kiosk = dialog.cbKiosk->isChecked();
+        dialog.ReadBack(FtpData);
         try {
             fdbEinst->SaveEinstellungen(FtpData);
         } catch (const TEinstellungenError& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsTable.h"
+
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -114,18 +116,19 @@ TFrequenzCodes StringToFrequenzCodes(const QString& text);
 // database) and timing (kept in the INI file). A plain value, copied whole.
 struct TFtpDataRec
 {
+    // Empty by default (SettingsTable); left null so that no text is allocated.
     QString FtpUrl;
     QString FtpBenutzername;
     QString FtpPasswort;
-    QString FtpVerzeichnis = QStringLiteral("/");
-    QString FtpPort = QStringLiteral("22");
-    std::int32_t FtpIntervall = 2;
-    bool UseFTPS = false;
-    std::int32_t ScrollIntervall = 100;
-    std::int32_t PixelStep = 1;
-    float pFlugleiterHeight = 220.0f;
+    QString FtpVerzeichnis = QString::fromUtf8(SettingsTable::kVerzeichnis.defaultValue);
+    QString FtpPort = QString::number(SettingsTable::kPort.defaultValue);
+    std::int32_t FtpIntervall = SettingsTable::kFtpIntervall.defaultValue;
+    bool UseFTPS = SettingsTable::kUseFtps.defaultValue == 1;
+    std::int32_t ScrollIntervall = SettingsTable::kScrollIntervall.defaultValue;
+    std::int32_t PixelStep = SettingsTable::kPixelStep.defaultValue;
+    float pFlugleiterHeight = SettingsTable::kFlugleiterHeight.defaultValue;
     // Unattended operation: errors heal themselves instead of stopping the board.
-    bool Kiosk = false;
+    bool Kiosk = SettingsTable::kKiosk.defaultValue == 1;
 
     void Init();
     // Server, user name and password each hold a character beyond codes 0 to 32.

@@ -2,6 +2,7 @@
 
 #include "FtpsClient.h"
 #include "LocalFileTime.h"
+#include "OrnakImportLib.h"
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
@@ -22,21 +23,6 @@ TDateTime toLocalDateTime(const std::optional<qint64>& utcSecs)
     if (!utcSecs)
         return 0;
     return DateTimeUtil::fromQDateTime(QDateTime::fromSecsSinceEpoch(*utcSecs).toLocalTime());
-}
-
-// Letters a-z and A-Z match regardless of case; every other character exactly.
-bool sameTextAsciiFold(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    auto fold = [](QChar c) {
-        return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
-    };
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -245,7 +231,7 @@ void TFtpManager::DelFile(const QString& filename)
 TFtpFileData* TFtpManager::GetFileData(const QString& searchFileName) const
 {
     for (const auto& entry : d->fFileList) {
-        if (sameTextAsciiFold(entry->Filename, searchFileName))
+        if (SameTextAscii(entry->Filename, searchFileName))
             return entry.get();
     }
     return nullptr;

@@ -1,14 +1,14 @@
 #include "FtpsClient.h"
 
-#include "RemoteName.h"
-
 #include "CurlHandles.h"
 #include "ListingParser.h"
 #include "RemoteError.h"
+#include "RemoteName.h"
 #include "RemotePath.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <mutex>
 #include <string>
@@ -124,17 +124,15 @@ void FtpsClient::connect()
         throw RemoteError(QStringLiteral("curl_easy_init failed"));
     fHandle = std::move(handle);
     fMlsdUnsupported = false;
-    try {
-        Request request = prepare(QString(), true);
-        curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
-        perform(request);
-        const char* entryPath = nullptr;
-        curl_easy_getinfo(request.easy, CURLINFO_FTP_ENTRY_PATH, &entryPath);
-        fEntryPath = entryPath ? QString::fromUtf8(entryPath) : QStringLiteral("/");
-    } catch (...) {
-        fHandle.reset();
-        throw;
-    }
+    // A login that fails leaves no half-open connection behind.
+    auto dropHandle = qScopeGuard([this] { fHandle.reset(); });
+    Request request = prepare(QString(), true);
+    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+    perform(request);
+    const char* entryPath = nullptr;
+    curl_easy_getinfo(request.easy, CURLINFO_FTP_ENTRY_PATH, &entryPath);
+    fEntryPath = entryPath ? QString::fromUtf8(entryPath) : QStringLiteral("/");
+    dropHandle.dismiss();
 }
 
 void FtpsClient::disconnect()

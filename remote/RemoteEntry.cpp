@@ -11,3 +11,8 @@ bool isUsableEntryName(const QString& name)
     }
     return true;
 }
+
+bool isUsableFileName(const QString& name)
+{
+    return isUsableEntryName(name) && name != u"." && name != u"..";
+}

@@ -22,3 +22,7 @@ struct RemoteEntry
 // a name that could reach another folder ("a/b", "..\\x") or is empty is
 // refused. "." and ".." pass; they only ever name directories here.
 bool isUsableEntryName(const QString& name);
+
+// Names of files the board may store locally: usable entry names except "."
+// and "..", which would name the working folder or its parent.
+bool isUsableFileName(const QString& name);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,18 +108,18 @@ void encryptPlainDatabase(const QString& path, const QByteArray& key)
     // A leftover copy can only come from an interrupted run: the rename below
     // would have consumed a complete one.
     removeTempFiles(tempPath);
-    try {
-        exportEncryptedCopy(path, tempPath, key);
-        verifyEncryptedCopy(tempPath, key);
-        syncPath(tempPath, O_RDONLY);
-        QFile::setPermissions(tempPath, QFile::permissions(path));
-        if (std::rename(nativePath(tempPath).constData(), nativePath(path).constData()) != 0)
-            throw TSqlError("cannot replace " + path.toStdString() + " by its encrypted copy");
-    } catch (...) {
+    // Until the rename has consumed the copy, a failure leaves no half-written copy behind.
+    auto dropCopy = qScopeGuard([&tempPath] {
         QFile::remove(tempPath);
         QFile::remove(tempPath + QStringLiteral("-journal"));
-        throw;
-    }
+    });
+    exportEncryptedCopy(path, tempPath, key);
+    verifyEncryptedCopy(tempPath, key);
+    syncPath(tempPath, O_RDONLY);
+    QFile::setPermissions(tempPath, QFile::permissions(path));
+    if (std::rename(nativePath(tempPath).constData(), nativePath(path).constData()) != 0)
+        throw TSqlError("cannot replace " + path.toStdString() + " by its encrypted copy");
+    dropCopy.dismiss();
     // The rename is durable only once the folder is synced; the encrypted file
     // is in place either way, so a failing folder sync is no error.
     try {

@@ -5,6 +5,7 @@
 #include "IniDocument.h"
 #include "IniNumberFormat.h"
 #include "RegionalFormat.h"
+#include "SettingsTable.h"
 #include "SqlCipherDatabase.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ namespace {
 
 const QString kDatabaseFileName = QStringLiteral("Viewer_Einstellungen.db");
 const QString kIniFileName = QStringLiteral("Tavoren.ini");
-const QString kIniSection = QStringLiteral("Einstellung");
+const QString kIniSection = QString::fromUtf8(SettingsTable::kIniSection);
 
 // Built into the program: the file's encryption keeps the server password
 // from being read off the disk, not from someone holding the executable.
@@ -24,11 +25,6 @@ constexpr char kDatabasePassword[] = "Qm7#pLr2!Vd9=Xk4$Bn8^Tz1&Hc6*Wf3";
 
 constexpr char kCreateTable[] =
     R"(CREATE TABLE IF NOT EXISTS tbEinstellungen ("ID" INTEGER default 1, "FTPServer" Text,"FTPBenutzer" Text,"FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false);)";
-
-constexpr float kMinPanelHeight = 88.0f;
-// The tallest a Qt widget can be (QWIDGETSIZE_MAX), exact in a float. A taller
-// hand-edited value could only overflow where the window rounds it to int.
-constexpr float kMaxPanelHeight = 16777215.0f;
 
 QByteArray databaseKey()
 {
@@ -102,23 +98,30 @@ std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path, bool rea
     return connection;
 }
 
-std::int32_t readIniInteger(const TIniDocument& ini, const QString& key, std::int32_t fallback)
+std::int32_t readIniInteger(const TIniDocument& ini, const SettingsTable::TNumberSetting& setting)
 {
-    return parseIniInteger(ini.value(kIniSection, key)).value_or(fallback);
+    return parseIniInteger(ini.value(kIniSection, QString::fromUtf8(setting.key)))
+        .value_or(setting.defaultValue);
+}
+
+void setIniInteger(TIniDocument& ini, const SettingsTable::TNumberSetting& setting, std::int32_t value)
+{
+    ini.setValue(kIniSection, QString::fromUtf8(setting.key), formatIniInteger(value));
 }
 
 float readPanelHeight(const TIniDocument& ini)
 {
-    const double stored = parseIniNumber(ini.value(kIniSection, QStringLiteral("pFlugleiterHeight")),
+    constexpr SettingsTable::TMeasureSetting height = SettingsTable::kFlugleiterHeight;
+    const double stored = parseIniNumber(ini.value(kIniSection, QString::fromUtf8(height.key)),
                                          TRegionalFormat::current().decimalSeparator)
-                              .value_or(220.0);
+                              .value_or(height.defaultValue);
     // Compared as double, before the narrowing to float turns 1e39 into infinity.
-    return static_cast<float>(std::clamp<double>(stored, kMinPanelHeight, kMaxPanelHeight));
+    return static_cast<float>(std::clamp<double>(stored, height.low, height.high));
 }
 
 void setPanelHeight(TIniDocument& ini, float value)
 {
-    ini.setValue(kIniSection, QStringLiteral("pFlugleiterHeight"),
+    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kFlugleiterHeight.key),
                  formatIniNumber(value, TRegionalFormat::current().decimalSeparator));
 }
 
@@ -277,11 +280,11 @@ void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
     }
 
     const TIniDocument ini = TIniDocument::readOrEmpty(d->iniPath);
-    loaded.FtpIntervall = readIniInteger(ini, QStringLiteral("FtpIntervall"), 2);
-    loaded.ScrollIntervall = readIniInteger(ini, QStringLiteral("ScrollIntervall"), 100);
-    loaded.PixelStep = readIniInteger(ini, QStringLiteral("PixelStep"), 1);
+    loaded.FtpIntervall = readIniInteger(ini, SettingsTable::kFtpIntervall);
+    loaded.ScrollIntervall = readIniInteger(ini, SettingsTable::kScrollIntervall);
+    loaded.PixelStep = readIniInteger(ini, SettingsTable::kPixelStep);
     loaded.pFlugleiterHeight = readPanelHeight(ini);
-    loaded.Kiosk = readIniInteger(ini, QStringLiteral("Kiosk"), 0) == 1;
+    loaded.Kiosk = readIniInteger(ini, SettingsTable::kKiosk) == 1;
     FtpData = loaded;
 }
 
@@ -299,10 +302,10 @@ void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
     }
 
     TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
-    ini.setValue(kIniSection, QStringLiteral("FtpIntervall"), formatIniInteger(FtpData.FtpIntervall));
-    ini.setValue(kIniSection, QStringLiteral("ScrollIntervall"), formatIniInteger(FtpData.ScrollIntervall));
-    ini.setValue(kIniSection, QStringLiteral("PixelStep"), formatIniInteger(FtpData.PixelStep));
-    ini.setValue(kIniSection, QStringLiteral("Kiosk"), formatIniInteger(FtpData.Kiosk ? 1 : 0));
+    setIniInteger(ini, SettingsTable::kFtpIntervall, FtpData.FtpIntervall);
+    setIniInteger(ini, SettingsTable::kScrollIntervall, FtpData.ScrollIntervall);
+    setIniInteger(ini, SettingsTable::kPixelStep, FtpData.PixelStep);
+    setIniInteger(ini, SettingsTable::kKiosk, FtpData.Kiosk ? 1 : 0);
     setPanelHeight(ini, FtpData.pFlugleiterHeight);
     ini.write(d->iniPath);
 

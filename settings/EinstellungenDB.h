@@ -1,18 +1,10 @@
 #pragma once
 
+#include "EinstellungenError.h"
 #include "ViewerConst.h"
 
 #include <QString>
 #include <memory>
-#include <stdexcept>
-
-// Raised by LoadEinstellungen / SaveEinstellungen when the database or the INI
-// file cannot be read or written. what() is a German UTF-8 text for the user.
-class TEinstellungenError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The settings store: connection data in the encrypted "Viewer_Einstellungen.db",
 // timing and panel height in "Tavoren.ini", both in the working folder.

@@ -1,6 +1,6 @@
 #include "IniDocument.h"
 
-#include "EinstellungenDB.h"
+#include "EinstellungenError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -119,11 +119,6 @@ bool TSqlStatement::step()
     throw TSqlError(sqlite3_errmsg(fDb.handle()));
 }
 
-bool TSqlStatement::isNull(int column) const
-{
-    return sqlite3_column_type(fStmt, column) == SQLITE_NULL;
-}
-
 QString TSqlStatement::text(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(fStmt, column));

@@ -59,7 +59,6 @@ public:
     // True while a row is available; false when the statement is done.
     bool step();
 
-    bool isNull(int column) const;
     QString text(int column) const;
     long long integer(int column) const;
     // SQLite has no Boolean type: numbers count by value, texts such as "false"

@@ -1,5 +1,7 @@
 #include "ViewerEinstellungFrm.h"
 
+#include "SettingsTable.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -65,11 +67,12 @@ QLineEdit* makeEdit(const char* objectName, const QString& text)
     return edit;
 }
 
-QSpinBox* addSpinBox(QGridLayout* grid, int row, const char* objectName, int minimum, int maximum, int value)
+QSpinBox* addSpinBox(QGridLayout* grid, int row, const char* objectName,
+                     const SettingsTable::TNumberSetting& setting, int value)
 {
     auto* spinBox = new QSpinBox;
     spinBox->setObjectName(QString::fromLatin1(objectName));
-    spinBox->setRange(minimum, maximum);
+    spinBox->setRange(setting.low, setting.high);
     spinBox->setValue(value);
     spinBox->setFixedSize(100, 40);
     grid->addWidget(spinBox, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
@@ -190,14 +193,17 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     passwordLayout->addWidget(btShowPw);
     grid->addWidget(Panel4, 2, 1);
 
-    edFtpPort = makeEdit("edFtpPort", QStringLiteral("22"));
+    edFtpPort = makeEdit("edFtpPort", QString::number(SettingsTable::kPort.defaultValue));
     grid->addWidget(edFtpPort, 3, 1, Qt::AlignVCenter);
-    edFtpVerzeichnis = makeEdit("edFtpVerzeichnis", QStringLiteral("/"));
+    edFtpVerzeichnis =
+        makeEdit("edFtpVerzeichnis", QString::fromUtf8(SettingsTable::kVerzeichnis.defaultValue));
     grid->addWidget(edFtpVerzeichnis, 4, 1, Qt::AlignVCenter);
 
-    SpinBoxFtpIntervall = addSpinBox(grid, 6, "SpinBoxFtpIntervall", 1, 120, 2);
-    SpinBoxScrollIntervall = addSpinBox(grid, 7, "SpinBoxScrollIntervall", 1, 1000, 10);
-    SpinBoxPixelStep = addSpinBox(grid, 8, "SpinBoxPixelStep", 1, 5, 1);
+    // Init replaces these first values with the caller's.
+    SpinBoxFtpIntervall = addSpinBox(grid, 6, "SpinBoxFtpIntervall", SettingsTable::kFtpIntervall, 2);
+    SpinBoxScrollIntervall =
+        addSpinBox(grid, 7, "SpinBoxScrollIntervall", SettingsTable::kScrollIntervall, 10);
+    SpinBoxPixelStep = addSpinBox(grid, 8, "SpinBoxPixelStep", SettingsTable::kPixelStep, 1);
     // For a board nobody watches: fetch errors heal themselves instead of stopping it.
     cbKiosk = new QCheckBox(QStringLiteral("Kiosk-Betrieb"));
     cbKiosk->setObjectName(QStringLiteral("cbKiosk"));
@@ -254,6 +260,21 @@ void TViewerEinstellungenDlg::Init()
 
     btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
     fIsInit = true;
+}
+
+void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
+{
+    // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
+    record.FtpUrl = edFtpServer->text();
+    record.FtpBenutzername = edFtpBenutzer->text();
+    record.FtpPasswort = edFtpPasswort->text();
+    record.FtpPort = edFtpPort->text();
+    record.FtpVerzeichnis = edFtpVerzeichnis->text();
+    record.UseFTPS = rbFTPSMode->isChecked();
+    record.FtpIntervall = SpinBoxFtpIntervall->value();
+    record.ScrollIntervall = SpinBoxScrollIntervall->value();
+    record.PixelStep = SpinBoxPixelStep->value();
+    record.Kiosk = cbKiosk->isChecked();
 }
 
 void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)

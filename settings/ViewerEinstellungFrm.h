@@ -17,7 +17,7 @@ class TViewerDBManager;
 
 // The modal settings dialog. It only presents the values: the caller fills
 // FtpData, calls Init, shows it with ShowModal and reads the controls back in
-// its callback. The dialog deletes itself after the callback has returned.
+// its callback (ReadBack). The dialog deletes itself after the callback has returned.
 class TViewerEinstellungenDlg : public QDialog
 {
     Q_OBJECT
@@ -35,6 +35,8 @@ public:
     void setAllowFTPS(bool value) { fAllowFTPS = value; }
 
     void Init();
+    // Copies the controls' values into record; the panel height stays as it is.
+    void ReadBack(TFtpDataRec& record) const;
     // Shows the dialog application-modal without blocking; on closing (either
     // button or the close control) calls callback with mrOk or mrCancel.
     void ShowModal(std::function<void(int modalResult)> callback);

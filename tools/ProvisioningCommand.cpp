@@ -1,5 +1,6 @@
 #include "ProvisioningCommand.h"
 
+#include "SettingsTable.h"
 #include "ViewerConst.h"
 
 #include <QCommandLineParser>
@@ -11,20 +12,8 @@
 
 namespace {
 
-// The bounds of the settings dialog's spin boxes.
-struct TBounds
-{
-    std::int32_t low;
-    std::int32_t high;
-};
-constexpr TBounds kPortBounds{1, 65535};
-constexpr TBounds kIntervallBounds{1, 120};
-constexpr TBounds kScrollBounds{1, 1000};
-constexpr TBounds kPixelStepBounds{1, 5};
-
-const QString kMinutes = QStringLiteral(" Minuten");
-const QString kMilliseconds = QStringLiteral(" Millisekunden");
-const QString kPixels = QStringLiteral(" Pixel");
+// The same bounds as the settings dialog's.
+using TSetting = SettingsTable::TNumberSetting;
 
 // Digits only: "+5", " 5" or "5.0" are as wrong on a kiosk as "fünf".
 std::optional<std::int32_t> wholeNumber(const QString& text)
@@ -38,14 +27,19 @@ std::optional<std::int32_t> wholeNumber(const QString& text)
     return text.toInt();
 }
 
-bool within(std::int32_t value, TBounds bounds)
+enum class TUnit
 {
-    return value >= bounds.low && value <= bounds.high;
-}
+    Shown,
+    Left
+};
 
-QString boundsText(TBounds bounds, const QString& unit)
+QString boundsText(const TSetting& setting, TUnit unit = TUnit::Shown)
 {
-    return QStringLiteral("%1 bis %2%3").arg(bounds.low).arg(bounds.high).arg(unit);
+    const QString unitText = QString::fromUtf8(setting.unit);
+    return QStringLiteral("%1 bis %2%3")
+        .arg(setting.low)
+        .arg(setting.high)
+        .arg(unit == TUnit::Shown && !unitText.isEmpty() ? u' ' + unitText : QString());
 }
 
 using C = TProvisioningCommand;
@@ -61,12 +55,12 @@ struct TValueOption
 };
 
 QString storeNumber(std::optional<std::int32_t>& field, const QString& option, const QString& value,
-                    TBounds bounds, const QString& unit)
+                    const TSetting& setting)
 {
     const std::optional<std::int32_t> number = wholeNumber(value);
-    if (!number || !within(*number, bounds)) {
+    if (!number || !setting.contains(*number)) {
         return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt ist eine ganze Zahl von %3.")
-            .arg(value, option, boundsText(bounds, unit));
+            .arg(value, option, boundsText(setting));
     }
     field = number;
     return QString();
@@ -80,10 +74,10 @@ TSetter text(std::optional<QString> C::*field)
     };
 }
 
-TSetter number(std::optional<std::int32_t> C::*field, TBounds bounds, const QString& unit)
+TSetter number(std::optional<std::int32_t> C::*field, const TSetting& setting)
 {
-    return [=](C& c, const QString& o, const QString& v) {
-        return storeNumber(c.*field, o, v, bounds, unit);
+    return [field, &setting](C& c, const QString& o, const QString& v) {
+        return storeNumber(c.*field, o, v, setting);
     };
 }
 
@@ -114,10 +108,10 @@ const std::vector<TValueOption>& valueOptions()
         {QStringLiteral("user"), QStringLiteral("NAME"), QStringLiteral("Benutzername auf dem Server."),
          text(&C::user)},
         {QStringLiteral("port"), QStringLiteral("P"),
-         QStringLiteral("Port, ") + boundsText(kPortBounds, QString()) + u'.',
+         QStringLiteral("Port, ") + boundsText(SettingsTable::kPort) + u'.',
          [](C& c, const QString& o, const QString& v) {
              std::optional<std::int32_t> port;
-             const QString error = storeNumber(port, o, v, kPortBounds, QString());
+             const QString error = storeNumber(port, o, v, SettingsTable::kPort);
              if (port)
                  c.port = QString::number(*port);
              return error;
@@ -128,14 +122,14 @@ const std::vector<TValueOption>& valueOptions()
          choice(&C::useFtps, QStringLiteral("sftp"), QStringLiteral("ftps"),
                 QStringLiteral("sftp und ftps"))},
         {QStringLiteral("intervall"), QStringLiteral("MIN"),
-         QStringLiteral("Abrufabstand, ") + boundsText(kIntervallBounds, kMinutes) + u'.',
-         number(&C::intervall, kIntervallBounds, kMinutes)},
+         QStringLiteral("Abrufabstand, ") + boundsText(SettingsTable::kFtpIntervall) + u'.',
+         number(&C::intervall, SettingsTable::kFtpIntervall)},
         {QStringLiteral("scrollintervall"), QStringLiteral("MS"),
-         QStringLiteral("Takt des Bildlaufs, ") + boundsText(kScrollBounds, kMilliseconds) + u'.',
-         number(&C::scrollIntervall, kScrollBounds, kMilliseconds)},
+         QStringLiteral("Takt des Bildlaufs, ") + boundsText(SettingsTable::kScrollIntervall) + u'.',
+         number(&C::scrollIntervall, SettingsTable::kScrollIntervall)},
         {QStringLiteral("pixelstep"), QStringLiteral("N"),
-         QStringLiteral("Pixel pro Takt, ") + boundsText(kPixelStepBounds, QString()) + u'.',
-         number(&C::pixelStep, kPixelStepBounds, kPixels)},
+         QStringLiteral("Pixel pro Takt, ") + boundsText(SettingsTable::kPixelStep, TUnit::Left) + u'.',
+         number(&C::pixelStep, SettingsTable::kPixelStep)},
         {QStringLiteral("kiosk"), QStringLiteral("ja|nein"),
          QStringLiteral("Kiosk-Betrieb für eine unbeaufsichtigte Tafel."),
          choice(&C::kiosk, QStringLiteral("nein"), QStringLiteral("ja"), QStringLiteral("ja und nein"))},
@@ -341,25 +335,25 @@ QString describeSettings(const TFtpDataRec& rec)
 QStringList settingsOutsideBounds(const TFtpDataRec& rec)
 {
     QStringList warnings;
-    const auto check = [&](const QString& key, std::int32_t value, TBounds bounds, const QString& unit) {
-        if (!within(value, bounds)) {
+    const auto check = [&](const TSetting& setting, std::int32_t value) {
+        if (!setting.contains(value)) {
             warnings << QStringLiteral("Warnung: %1=%2 liegt außerhalb dessen, was der Einstellungsdialog "
                                        "erlaubt (%3).")
-                            .arg(key)
+                            .arg(QString::fromUtf8(setting.key))
                             .arg(value)
-                            .arg(boundsText(bounds, unit));
+                            .arg(boundsText(setting));
         }
     };
     if (!rec.FtpPort.isEmpty()) {
         const std::optional<std::int32_t> port = wholeNumber(rec.FtpPort);
-        if (!port || !within(*port, kPortBounds)) {
+        if (!port || !SettingsTable::kPort.contains(*port)) {
             warnings << QStringLiteral("Warnung: der Port „%1“ ist keine Zahl von %2.")
-                            .arg(rec.FtpPort, boundsText(kPortBounds, QString()));
+                            .arg(rec.FtpPort, boundsText(SettingsTable::kPort));
         }
     }
-    check(QStringLiteral("FtpIntervall"), rec.FtpIntervall, kIntervallBounds, kMinutes);
-    check(QStringLiteral("ScrollIntervall"), rec.ScrollIntervall, kScrollBounds, kMilliseconds);
-    check(QStringLiteral("PixelStep"), rec.PixelStep, kPixelStepBounds, kPixels);
+    check(SettingsTable::kFtpIntervall, rec.FtpIntervall);
+    check(SettingsTable::kScrollIntervall, rec.ScrollIntervall);
+    check(SettingsTable::kPixelStep, rec.PixelStep);
     return warnings;
 }
 

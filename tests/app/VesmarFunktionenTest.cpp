@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-#include "LocalFileName.h"
 #include "Vesmar_Funktionen.h"
 
 #include <QDir>
@@ -50,24 +49,4 @@ TEST(VesmarFunktionen, OpenUrlEscapesQuotesAndReportsOnlyRaisedErrors)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(OpenURL(QStringLiteral("https://example.org"), true, failing, record));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Error: kein Browser")});
-}
-
-TEST(ServerFileName, OnlyPlainNamesBecomeLocalFiles)
-{
-    const std::vector<std::pair<QString, bool>> cases = {
-        {QStringLiteral("flugbuch.xml"), true},
-        {QStringLiteral("a.xml.bak"), true},
-        {QStringLiteral("..xml"), true},
-        {QString(), false},
-        {QStringLiteral("."), false},
-        {QStringLiteral(".."), false},
-        {QStringLiteral("../boese.xml"), false},
-        {QStringLiteral("..\\boese.xml"), false},
-        {QStringLiteral("/etc/passwd"), false},
-        {QStringLiteral("sub/a.xml"), false},
-    };
-    for (const auto& [name, plain] : cases) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(IsPlainServerFileName(name), plain);
-    }
 }

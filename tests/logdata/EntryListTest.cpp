@@ -1,7 +1,7 @@
 #include "OrnakImportLib.h"
-#include "TextTrim.h"
 #include "QtPrinters.h"
 #include "RegionalFormat.h"
+#include "TextTrim.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,4 +1,5 @@
 #include "FtpLib.h"
+#include "QtPrinters.h"
 #include "TestServer.h"
 
 #include <QDateTime>
@@ -15,12 +16,6 @@
 #include <ostream>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,12 +1,15 @@
 #include "ListingParser.h"
 
 #include "FtpLib.h"
+#include "RemoteEntry.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,3 +233,25 @@ TEST(ListOfFtpDirData, MakeCopyFromAppendsCopiesAfterExistingEntries)
 }
 
 } // namespace
+
+TEST(ServerFileName, OnlyPlainNamesBecomeLocalFiles)
+{
+    const std::vector<std::pair<QString, bool>> cases = {
+        {QStringLiteral("flugbuch.xml"), true},
+        {QStringLiteral("a.xml.bak"), true},
+        {QStringLiteral("..xml"), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("../boese.xml"), false},
+        {QStringLiteral("..\\boese.xml"), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QStringLiteral("sub/a.xml"), false},
+        {QStringLiteral("a.xml\r\nDELE b.xml"), false},
+        {QStringLiteral("a\x7f.xml"), false},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(isUsableFileName(name), plain);
+    }
+}

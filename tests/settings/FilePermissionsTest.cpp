@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <functional>
 #include <sys/stat.h>
 
@@ -21,18 +22,12 @@ unsigned modeOf(const QString& path)
     return status.st_mode & 0777;
 }
 
-// Restores the umask at the end of a test.
-class TUmask
+// Sets the umask until the returned guard goes out of scope.
+auto temporaryUmask(mode_t mask)
 {
-public:
-    explicit TUmask(mode_t mask) : fPrevious(::umask(mask)) {}
-    ~TUmask() { ::umask(fPrevious); }
-    TUmask(const TUmask&) = delete;
-    TUmask& operator=(const TUmask&) = delete;
-
-private:
-    mode_t fPrevious;
-};
+    const mode_t previous = ::umask(mask);
+    return qScopeGuard([previous] { ::umask(previous); });
+}
 
 TFtpDataRec someSettings()
 {
@@ -45,7 +40,7 @@ TFtpDataRec someSettings()
 
 TEST_F(TFilePermissionsTest, NewDatabaseAndIniAreForTheOwnerOnlyWhateverTheUmask)
 {
-    const TUmask open(0);
+    const auto open = temporaryUmask(0);
     TViewerDBManager store(folder());
     ASSERT_TRUE(store.EinstConnectOK());
     EXPECT_EQ(modeOf(dbPath()), 0600u);
@@ -56,7 +51,7 @@ TEST_F(TFilePermissionsTest, NewDatabaseAndIniAreForTheOwnerOnlyWhateverTheUmask
 
 TEST_F(TFilePermissionsTest, RewrittenIniBecomesOwnerOnly)
 {
-    const TUmask open(0);
+    const auto open = temporaryUmask(0);
     writeIni("[Einstellung]\nFtpIntervall=3\n");
     ASSERT_TRUE(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                      QFile::ReadOther));

@@ -138,7 +138,7 @@ TEST(SettingsDialogValues, SpeichernHandsBackClampedNumbersAndUntrimmedTexts)
     TFtpDataRec callerRecord = stored;
     dialog->ShowModal([&](int result) {
         if (result == TViewerEinstellungenDlg::mrOk)
-            readBack(*dialog, callerRecord);
+            dialog->ReadBack(callerRecord);
     });
     dialog->btOk->click();
     processDeferredDeletes();
@@ -156,17 +156,20 @@ TEST(SettingsDialogValues, SpinBoxesKeepTheirBounds)
     struct Bounds
     {
         QSpinBox* box;
-        int minimum, maximum, initial;
+        SettingsTable::TNumberSetting setting;
+        int initial;
     };
-    for (const Bounds& b :
-         {Bounds{dialog.SpinBoxFtpIntervall, 1, 120, 2}, Bounds{dialog.SpinBoxScrollIntervall, 1, 1000, 10},
-          Bounds{dialog.SpinBoxPixelStep, 1, 5, 1}}) {
+    for (Bounds b : {Bounds{dialog.SpinBoxFtpIntervall, SettingsTable::kFtpIntervall, 2},
+                     Bounds{dialog.SpinBoxScrollIntervall, SettingsTable::kScrollIntervall, 10},
+                     Bounds{dialog.SpinBoxPixelStep, SettingsTable::kPixelStep, 1}}) {
+        const int minimum = b.setting.low;
+        const int maximum = b.setting.high;
         SCOPED_TRACE(b.box->objectName().toStdString());
         EXPECT_EQ(b.box->value(), b.initial);
-        b.box->setValue(b.maximum + 1);
-        EXPECT_EQ(b.box->value(), b.maximum);
-        b.box->setValue(b.minimum - 1);
-        EXPECT_EQ(b.box->value(), b.minimum);
+        b.box->setValue(maximum + 1);
+        EXPECT_EQ(b.box->value(), maximum);
+        b.box->setValue(minimum - 1);
+        EXPECT_EQ(b.box->value(), minimum);
     }
 }
 

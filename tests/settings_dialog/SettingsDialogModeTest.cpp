@@ -134,7 +134,7 @@ TEST(SettingsDialogMode, WithoutFtpsTheCallerReadsSftpWhateverWasStored)
 
     EXPECT_TRUE(dialog->gbFTPMode->isHidden());
     TFtpDataRec readRecord = record;
-    readBack(*dialog, readRecord);
+    dialog->ReadBack(readRecord);
     EXPECT_FALSE(readRecord.UseFTPS);
     EXPECT_EQ(readRecord.FtpPort, u"990");
 }

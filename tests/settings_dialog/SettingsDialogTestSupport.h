@@ -24,17 +24,3 @@ inline bool showAndWait(TViewerEinstellungenDlg& dialog)
     dialog.show();
     return QTest::qWaitForWindowExposed(&dialog);
 }
-
-// What the main window copies back after "Speichern".
-inline void readBack(const TViewerEinstellungenDlg& dialog, TFtpDataRec& record)
-{
-    record.FtpUrl = dialog.edFtpServer->text();
-    record.FtpBenutzername = dialog.edFtpBenutzer->text();
-    record.FtpPasswort = dialog.edFtpPasswort->text();
-    record.FtpPort = dialog.edFtpPort->text();
-    record.FtpVerzeichnis = dialog.edFtpVerzeichnis->text();
-    record.UseFTPS = dialog.rbFTPSMode->isChecked();
-    record.FtpIntervall = dialog.SpinBoxFtpIntervall->value();
-    record.ScrollIntervall = dialog.SpinBoxScrollIntervall->value();
-    record.PixelStep = dialog.SpinBoxPixelStep->value();
-}

@@ -2,10 +2,8 @@
 // event loop). Runs without a display: the offscreen platform is chosen unless
 // the caller asked for another one.
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
