@@ -174,6 +174,7 @@ QWidget* TTavorenDlg::buildDatenPage()
     pFlugleiter = new QWidget;
     pFlugleiter->setMinimumHeight(90);
     lvFlugleiter = new TBoardListView;
+    lvFlugleiter->setObjectName(QStringLiteral("lvFlugleiter"));
     lvFlugleiter->setTextObjects(flugleiterColumns());
     fFlugleiterMargins = hostWithMargins(pFlugleiter, lvFlugleiter, QMargins(3, 0, 3, 3));
 
@@ -188,6 +189,7 @@ QWidget* TTavorenDlg::buildDatenPage()
     lowerLayout->addWidget(headerPilotenHost);
     pEintraege = new QWidget(lower);
     lvEintraege = new TBoardListView;
+    lvEintraege->setObjectName(QStringLiteral("lvEintraege"));
     lvEintraege->setTextObjects(pilotenColumns());
     fEintraegeMargins = hostWithMargins(pEintraege, lvEintraege, QMargins(3, 0, 3, 3));
     lowerLayout->addWidget(pEintraege, 1);
