@@ -59,12 +59,8 @@ int TBoardListView::AddRow()
 
 void TBoardListView::DeleteRow(int row)
 {
-    const std::uint64_t id = rowAt(row).id;
+    forgetRowPicture(rowAt(row).id);
     fRows.erase(fRows.begin() + row);
-    if (const auto cached = fRowPictures.find(id); cached != fRowPictures.end()) {
-        fRowAges.erase(cached->second.age);
-        fRowPictures.erase(cached);
-    }
     refresh();
 }
 
@@ -118,10 +114,7 @@ void TBoardListView::SetItemText(int row, const QString& objectName, const QStri
     if (stored == text)
         return;
     stored = text;
-    if (const auto cached = fRowPictures.find(target.id); cached != fRowPictures.end()) {
-        fRowAges.erase(cached->second.age);
-        fRowPictures.erase(cached);
-    }
+    forgetRowPicture(target.id);
     if (fUpdateLevel == 0)
         repaintAll();
 }
@@ -318,6 +311,14 @@ const QPixmap* TBoardListView::cachedRow(const Row& row)
     fRowAges.push_front(row.id);
     return &fRowPictures.emplace(row.id, CachedRow{std::move(picture), fRowAges.begin()})
                 .first->second.picture;
+}
+
+void TBoardListView::forgetRowPicture(std::uint64_t id)
+{
+    if (const auto cached = fRowPictures.find(id); cached != fRowPictures.end()) {
+        fRowAges.erase(cached->second.age);
+        fRowPictures.erase(cached);
+    }
 }
 
 void TBoardListView::forgetRowPictures()

@@ -92,6 +92,7 @@ private:
     void paintRow(QPainter& painter, const Row& row, int top) const;
     const QPixmap* cachedRow(const Row& row);
     bool rowsFitTheirPictures() const;
+    void forgetRowPicture(std::uint64_t id);
     void forgetRowPictures();
 
     std::vector<TBoardTextObject> fObjects;
