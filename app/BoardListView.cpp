@@ -302,8 +302,9 @@ const QPixmap* TBoardListView::cachedRow(const Row& row)
         QPainter painter(&picture);
         paintRow(painter, row, 0);
     }
-    // Enough for every row on screen twice over; a rotation keeps its pictures.
-    const std::size_t limit = static_cast<std::size_t>(2 * (viewport()->height() / fRowHeight + 3));
+    // Only the rows on screen (a row leaves at the top and comes back only
+    // after all others): each picture costs the row's width times its height.
+    const std::size_t limit = static_cast<std::size_t>(viewport()->height() / fRowHeight + 2);
     while (fRowPictures.size() >= limit && !fRowAges.empty()) {
         fRowPictures.erase(fRowAges.back());
         fRowAges.pop_back();
