@@ -60,7 +60,8 @@ void watchFirstPaint()
 
 void listPainted(const QWidget* list, int rows, const QPaintEvent& event)
 {
-    if (!enabled() || rows == 0)
+    // Only the two board lists have names; the header rows do not count.
+    if (!enabled() || rows == 0 || list->objectName().isEmpty())
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     static bool rowsPainted = false;

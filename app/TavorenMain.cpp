@@ -44,13 +44,15 @@ void TTavorenDlg::FormCreate()
     lbKeinVerz->hide();
 
     fCore = std::make_unique<TRetrievalCore>([this] { return now(); }, [] { return GetWorkPath(); });
-    fdbEinst = std::make_unique<TViewerDBManager>();
 
     filePath = GetWorkPath();
     qCInfo(lcAbruf).noquote() << QStringLiteral("Tavoren startet, %1, Arbeitsordner %2")
                                      .arg(GetAppVersion().trimmed(), GetCurrentPath());
-    guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
-    fCore->setSettings(FtpData);
+    // Deriving the database key takes longer than painting the whole board:
+    // the window is drawn from the INI file's part first, and the store opens
+    // after the first paint (openSettingsStore).
+    FtpData.Init();
+    TViewerDBManager::LoadIniEinstellungen(GetCurrentPath(), FtpData);
     ApplyIntervals();
     fCore->setLastRead(now());
     applyKioskState();
@@ -61,9 +63,19 @@ void TTavorenDlg::FormCreate()
     // The lists' scroll bars are switched off in TBoardListView; they scroll under program control.
     AlignListHeights();
 
-    // The first fetch follows the first paint, so that a slow or failing
-    // server never leaves the screen black.
-    fStartPending = FtpData.HatFtpDaten();
+    // The settings store and the first fetch follow the first paint, so that
+    // neither the key derivation nor a slow or failing server keeps the
+    // screen black.
+    fStartPending = true;
+}
+
+void TTavorenDlg::openSettingsStore()
+{
+    fdbEinst = std::make_unique<TViewerDBManager>();
+    guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
+    fCore->setSettings(FtpData);
+    ApplyIntervals();
+    applyKioskState();
     UpdateSetupHint();
 
     fSettingsWatcher = new TSettingsWatcher({fdbEinst->databasePath(), fdbEinst->iniPath()}, this);
@@ -92,7 +104,9 @@ void TTavorenDlg::startPendingFetch()
     if (!fStartPending)
         return;
     fStartPending = false;
-    guarded([this] { btStartClick(); });
+    openSettingsStore();
+    if (FtpData.HatFtpDaten())
+        guarded([this] { btStartClick(); });
 }
 
 void TTavorenDlg::FormDestroy()

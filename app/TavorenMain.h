@@ -144,7 +144,7 @@ public:
     const QStringList& readFiles() const { return oldFileList(); }
     const TRetrievalCore& retrieval() const { return *fCore; }
     bool hasFtpManager() const;
-    // The first fetch waits for the window's first paint.
+    // The settings database and the first fetch wait for the window's first paint.
     bool isStartPending() const { return fStartPending; }
     // A fetch whose server part runs on another thread has not ended yet.
     bool isFetching() const { return fFetching; }
@@ -174,6 +174,7 @@ private:
     TListOfEintraege& aktuelleFlugleiter() const;
     const QStringList& oldFileList() const;
     void startPendingFetch();
+    void openSettingsStore();
     void startBackgroundDownload();
     void applyFetchResult(const TFetchResult& result, bool armTimers);
     void finishDownload(const TFetchResult& result, bool armTimers);

@@ -55,6 +55,8 @@ def parse_args():
     p.add_argument("--window", type=float, default=10.0, help="seconds of the slow-scroll window")
     p.add_argument("--no-fast", action="store_true", help="skip the ScrollIntervall 10 phase")
     p.add_argument("--no-fetch", action="store_true", help="skip the slow-server fetch phase")
+    p.add_argument("--kiosk", action="store_true",
+                   help="run the board with Kiosk on (its fetch then talks to the server off the GUI thread)")
     p.add_argument("--fetch-runs", type=int, default=1)
     p.add_argument("--fetch-delay", type=float, default=1.0,
                    help="seconds the slow server waits before each listing and each opened file")
@@ -156,11 +158,15 @@ def start_server(root, password, delay=0.0):
     return proc, int(line.split()[1])
 
 
+KIOSK = False
+
+
 def provision(tool, work, port, password, scroll_interval):
     os.makedirs(work, exist_ok=True)
     subprocess.run([tool, "--dir", work, "set", "--server", "127.0.0.1", "--user", USER, "--port", str(port),
                     "--verzeichnis", "/", "--modus", "sftp", "--intervall", "1", "--scrollintervall",
-                    str(scroll_interval), "--pixelstep", "1", "--password-stdin"],
+                    str(scroll_interval), "--pixelstep", "1", "--kiosk", "ja" if KIOSK else "nein",
+                    "--password-stdin"],
                    input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
 
 
@@ -339,7 +345,9 @@ def fetch_gap_phase(args, env, tool, root, tmp, password):
 
 
 def main():
+    global KIOSK
     args = parse_args()
+    KIOSK = args.kiosk
     board = os.path.abspath(args.board)
     tool = args.settings_tool or os.path.join(os.path.dirname(os.path.dirname(board)), "tools", "tavoren-settings")
     for path in (board, tool):

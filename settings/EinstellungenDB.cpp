@@ -136,6 +136,16 @@ template <typename Action> void reportingDatabaseErrors(const QString& message, 
     }
 }
 
+void readIniFields(const QString& iniPath, TFtpDataRec& rec)
+{
+    const TIniDocument ini = TIniDocument::readOrEmpty(iniPath);
+    rec.FtpIntervall = readIniInteger(ini, SettingsTable::kFtpIntervall);
+    rec.ScrollIntervall = readIniInteger(ini, SettingsTable::kScrollIntervall);
+    rec.PixelStep = readIniInteger(ini, SettingsTable::kPixelStep);
+    rec.pFlugleiterHeight = readPanelHeight(ini);
+    rec.Kiosk = readIniInteger(ini, SettingsTable::kKiosk) == 1;
+}
+
 } // namespace
 
 struct TViewerDBManager::Private
@@ -279,13 +289,13 @@ void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
             [&] { d->readDatabaseFields(loaded); });
     }
 
-    const TIniDocument ini = TIniDocument::readOrEmpty(d->iniPath);
-    loaded.FtpIntervall = readIniInteger(ini, SettingsTable::kFtpIntervall);
-    loaded.ScrollIntervall = readIniInteger(ini, SettingsTable::kScrollIntervall);
-    loaded.PixelStep = readIniInteger(ini, SettingsTable::kPixelStep);
-    loaded.pFlugleiterHeight = readPanelHeight(ini);
-    loaded.Kiosk = readIniInteger(ini, SettingsTable::kKiosk) == 1;
+    readIniFields(d->iniPath, loaded);
     FtpData = loaded;
+}
+
+void TViewerDBManager::LoadIniEinstellungen(const QString& workingFolder, TFtpDataRec& FtpData)
+{
+    readIniFields(QDir(QFileInfo(workingFolder).absoluteFilePath()).filePath(kIniFileName), FtpData);
 }
 
 void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)

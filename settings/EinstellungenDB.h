@@ -27,6 +27,9 @@ public:
     TViewerDBManager& operator=(const TViewerDBManager&) = delete;
 
     void LoadEinstellungen(TFtpDataRec& FtpData);
+    // Only the INI file's part (timing, panel height, kiosk), without opening
+    // the database and deriving its key: cheap enough before a first paint.
+    static void LoadIniEinstellungen(const QString& workingFolder, TFtpDataRec& FtpData);
     void SaveEinstellungen(TFtpDataRec FtpData);
     void SavePanelHeight(float value);
 
