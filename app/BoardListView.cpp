@@ -1,9 +1,15 @@
 #include "BoardListView.h"
 
+#include "PaintTrace.h"
+
 #include <QEvent>
+#include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 TBoardListView::TBoardListView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -14,7 +20,7 @@ TBoardListView::TBoardListView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    PaintTrace::watchFirstPaint();
 }
 
 void TBoardListView::setTextObjects(std::vector<TBoardTextObject> objects)
@@ -22,12 +28,14 @@ void TBoardListView::setTextObjects(std::vector<TBoardTextObject> objects)
     fObjects = std::move(objects);
     for (Row& row : fRows)
         row.texts.resize(fObjects.size());
+    forgetRowPictures();
     refresh();
 }
 
 void TBoardListView::setRowHeight(int height)
 {
     fRowHeight = std::max(1, height);
+    forgetRowPictures();
     refresh();
 }
 
@@ -44,14 +52,14 @@ void TBoardListView::EndUpdate()
 
 int TBoardListView::AddRow()
 {
-    fRows.push_back(Row{0, std::vector<QString>(fObjects.size())});
+    fRows.push_back(Row{0, fNextRowId++, std::vector<QString>(fObjects.size())});
     refresh();
     return RowCount() - 1;
 }
 
 void TBoardListView::DeleteRow(int row)
 {
-    rowAt(row);
+    forgetRowPicture(rowAt(row).id);
     fRows.erase(fRows.begin() + row);
     refresh();
 }
@@ -59,6 +67,7 @@ void TBoardListView::DeleteRow(int row)
 void TBoardListView::Clear()
 {
     fRows.clear();
+    forgetRowPictures();
     refresh();
 }
 
@@ -68,9 +77,21 @@ void TBoardListView::MoveFirstRowToEnd()
         return;
     fRows.push_back(std::move(fRows.front()));
     fRows.pop_front();
-    // The row count is unchanged, so the scroll range stays valid.
-    if (fUpdateLevel == 0)
-        viewport()->update();
+    // The row count is unchanged, so the scroll range stays valid. What is on
+    // screen now shows the rows one row height further up than they are; the
+    // caller usually moves the position back at once, and then the two
+    // together shift the picture by a few pixels only.
+    fPaintedPosition -= fRowHeight;
+    if (fUpdateLevel == 0 && !fFollowQueued) {
+        fFollowQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (fFollowQueued)
+                    followScrollPosition();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 int TBoardListView::Tag(int row) const
@@ -88,9 +109,14 @@ void TBoardListView::SetItemText(int row, const QString& objectName, const QStri
     const int index = objectIndex(objectName);
     if (index < 0)
         return;
-    rowAt(row).texts[static_cast<std::size_t>(index)] = text;
+    Row& target = rowAt(row);
+    QString& stored = target.texts[static_cast<std::size_t>(index)];
+    if (stored == text)
+        return;
+    stored = text;
+    forgetRowPicture(target.id);
     if (fUpdateLevel == 0)
-        viewport()->update();
+        repaintAll();
 }
 
 QString TBoardListView::GetItemText(int row, const QString& objectName) const
@@ -114,24 +140,62 @@ int TBoardListView::maxScrollPosition() const
     return verticalScrollBar()->maximum();
 }
 
-void TBoardListView::paintEvent(QPaintEvent*)
+void TBoardListView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(viewport());
+    PaintTrace::listPainted(this, RowCount(), *event);
     const int position = scrollPosition();
-    const int first = position / fRowHeight;
-    const int visibleHeight = viewport()->height();
-    for (int row = first; row < RowCount(); ++row) {
-        const int top = row * fRowHeight - position;
-        if (top >= visibleHeight)
-            break;
-        paintRow(painter, fRows[static_cast<std::size_t>(row)], top);
+    if (position != fPaintedPosition) {
+        // The pixels on screen were not moved along yet (cannot happen while
+        // events run in order); paint everything once more rather than a strip.
+        fFollowQueued = false;
+        repaintAll();
+        return;
     }
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    const QRect exposed = event->rect();
+    const bool pictures = rowsFitTheirPictures();
+    // One row more on each side: the text of a row that does not fit its
+    // picture may reach into its neighbours.
+    const int first = std::max(0, (position + exposed.top()) / fRowHeight - 1);
+    const int last = std::min(RowCount() - 1, (position + exposed.bottom()) / fRowHeight + 1);
+    for (int row = first; row <= last; ++row) {
+        const Row& r = fRows[static_cast<std::size_t>(row)];
+        const int top = row * fRowHeight - position;
+        if (const QPixmap* picture = pictures ? cachedRow(r) : nullptr)
+            painter.drawPixmap(0, top, *picture);
+        else
+            paintRow(painter, r, top);
+    }
+}
+
+void TBoardListView::scrollContentsBy(int, int)
+{
+    // Instead of the base class's repaint of the whole viewport.
+    followScrollPosition();
 }
 
 void TBoardListView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        forgetRowPictures();
     refresh();
+}
+
+void TBoardListView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        forgetRowPictures();
+        repaintAll();
+        break;
+    default:
+        break;
+    }
 }
 
 bool TBoardListView::viewportEvent(QEvent* event)
@@ -176,7 +240,92 @@ void TBoardListView::refresh()
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(std::max(1, viewport()->height()));
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    repaintAll();
+}
+
+void TBoardListView::repaintAll()
+{
+    fPaintedPosition = scrollPosition();
+    fFollowQueued = false;
     viewport()->update();
+}
+
+void TBoardListView::followScrollPosition()
+{
+    fFollowQueued = false;
+    const int position = scrollPosition();
+    const int delta = position - fPaintedPosition;
+    fPaintedPosition = position;
+    if (delta == 0 || fUpdateLevel > 0)
+        return; // EndUpdate paints everything anyway
+    if (std::abs(delta) >= viewport()->height())
+        viewport()->update();
+    else
+        viewport()->scroll(0, -delta); // paints only the strip that comes into view
+}
+
+bool TBoardListView::rowsFitTheirPictures() const
+{
+    // A picture is the row's own rectangle on the viewport's background; it
+    // holds everything the row draws only when no text reaches past the row
+    // and the background is one plain colour.
+    const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+    if (!viewport()->autoFillBackground() || background.style() != Qt::SolidPattern || !background.isOpaque())
+        return false;
+    for (const TBoardTextObject& object : fObjects) {
+        const int height = object.height > 0 ? object.height : fRowHeight;
+        if (height > fRowHeight)
+            return false;
+        QFont font = this->font();
+        if (object.fontSize > 0)
+            font.setPixelSize(object.fontSize);
+        font.setBold(object.bold);
+        if (QFontMetrics(font).height() > height)
+            return false;
+    }
+    return true;
+}
+
+const QPixmap* TBoardListView::cachedRow(const Row& row)
+{
+    if (const auto cached = fRowPictures.find(row.id); cached != fRowPictures.end()) {
+        fRowAges.splice(fRowAges.begin(), fRowAges, cached->second.age);
+        return &cached->second.picture;
+    }
+    const qreal ratio = viewport()->devicePixelRatio();
+    QPixmap picture(QSize(viewport()->width(), fRowHeight) * ratio);
+    if (picture.isNull())
+        return nullptr;
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    {
+        QPainter painter(&picture);
+        paintRow(painter, row, 0);
+    }
+    // Only the rows on screen (a row leaves at the top and comes back only
+    // after all others): each picture costs the row's width times its height.
+    const std::size_t limit = static_cast<std::size_t>(viewport()->height() / fRowHeight + 2);
+    while (fRowPictures.size() >= limit && !fRowAges.empty()) {
+        fRowPictures.erase(fRowAges.back());
+        fRowAges.pop_back();
+    }
+    fRowAges.push_front(row.id);
+    return &fRowPictures.emplace(row.id, CachedRow{std::move(picture), fRowAges.begin()})
+                .first->second.picture;
+}
+
+void TBoardListView::forgetRowPicture(std::uint64_t id)
+{
+    if (const auto cached = fRowPictures.find(id); cached != fRowPictures.end()) {
+        fRowAges.erase(cached->second.age);
+        fRowPictures.erase(cached);
+    }
+}
+
+void TBoardListView::forgetRowPictures()
+{
+    fRowPictures.clear();
+    fRowAges.clear();
 }
 
 void TBoardListView::paintRow(QPainter& painter, const Row& row, int top) const

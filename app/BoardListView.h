@@ -2,8 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPixmap>
 #include <QString>
+#include <cstdint>
 #include <deque>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 // One named text of a board row: where it sits in the row and how it is drawn.
@@ -22,6 +26,11 @@ struct TBoardTextObject
 // A read-only list whose rows are painted from named text objects. It takes no
 // input; the program scrolls it. Rows live in a deque so that moving the top
 // row to the bottom costs the same whatever the number of rows.
+//
+// Scrolling moves the pixels already on screen and paints only the strip that
+// comes into view. Each visible row is drawn once into a picture that is kept
+// until a text of the row, the columns, the font, the row height or the width
+// change, so a scroll step lays out no text.
 class TBoardListView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -62,12 +71,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Row
     {
         int tag = 0;
+        std::uint64_t id = 0;       // names the row's cached picture; travels with the row
         std::vector<QString> texts; // one per text object
     };
 
@@ -75,10 +87,31 @@ private:
     const Row& rowAt(int row) const;
     Row& rowAt(int row);
     void refresh();
+    void repaintAll();
+    void followScrollPosition();
     void paintRow(QPainter& painter, const Row& row, int top) const;
+    const QPixmap* cachedRow(const Row& row);
+    bool rowsFitTheirPictures() const;
+    void forgetRowPicture(std::uint64_t id);
+    void forgetRowPictures();
 
     std::vector<TBoardTextObject> fObjects;
     std::deque<Row> fRows;
     int fRowHeight = 44;
     int fUpdateLevel = 0;
+    std::uint64_t fNextRowId = 1;
+
+    // The scroll position the pixels on screen were painted for, in the
+    // coordinates of the current rows (a rotation shifts it by one row).
+    int fPaintedPosition = 0;
+    bool fFollowQueued = false;
+
+    // Pictures of recently painted rows, the least recently used first out.
+    struct CachedRow
+    {
+        QPixmap picture;
+        std::list<std::uint64_t>::iterator age;
+    };
+    std::unordered_map<std::uint64_t, CachedRow> fRowPictures;
+    std::list<std::uint64_t> fRowAges; // most recently used at the front
 };

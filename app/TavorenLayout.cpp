@@ -176,6 +176,7 @@ QWidget* TTavorenDlg::buildDatenPage()
     pFlugleiter = new QWidget;
     pFlugleiter->setMinimumHeight(90);
     lvFlugleiter = new TBoardListView;
+    lvFlugleiter->setObjectName(QStringLiteral("lvFlugleiter"));
     lvFlugleiter->setTextObjects(flugleiterColumns());
     fFlugleiterMargins = hostWithMargins(pFlugleiter, lvFlugleiter, QMargins(3, 0, 3, 3));
 
@@ -190,6 +191,7 @@ QWidget* TTavorenDlg::buildDatenPage()
     lowerLayout->addWidget(headerPilotenHost);
     pEintraege = new QWidget(lower);
     lvEintraege = new TBoardListView;
+    lvEintraege->setObjectName(QStringLiteral("lvEintraege"));
     lvEintraege->setTextObjects(pilotenColumns());
     fEintraegeMargins = hostWithMargins(pEintraege, lvEintraege, QMargins(3, 0, 3, 3));
     lowerLayout->addWidget(pEintraege, 1);

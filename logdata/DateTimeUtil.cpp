@@ -174,6 +174,15 @@ bool sameDateTime(TDateTime a, TDateTime b)
     return left->days == right->days && left->msOfDay == right->msOfDay;
 }
 
+std::optional<std::int64_t> wholeMilliseconds(TDateTime value)
+{
+    const auto parts = split(value);
+    if (!parts)
+        return std::nullopt;
+    // msOfDay stays below msPerDay, so different (day, millisecond) pairs never meet.
+    return parts->days * msPerDay + parts->msOfDay;
+}
+
 int compareDateTime(TDateTime a, TDateTime b)
 {
     const auto left = split(a);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QDate;
 class QDateTime;
@@ -24,6 +25,10 @@ QDate dateOf(TDateTime value);
 bool timePartIsZero(TDateTime value);
 // Same day and same millisecond of that day, each rounded to whole milliseconds.
 bool sameDateTime(TDateTime a, TDateTime b);
+// The value as whole milliseconds since the epoch: equal for two values exactly
+// when sameDateTime holds for them; empty for a value that stands for no
+// date-time. Lets a caller compare or hash a start once instead of per pair.
+std::optional<std::int64_t> wholeMilliseconds(TDateTime value);
 // Chronological order by whole milliseconds (-1, 0, 1); values that stand for
 // no date-time (not finite, outside the years 1 to 9999) come first.
 int compareDateTime(TDateTime a, TDateTime b);

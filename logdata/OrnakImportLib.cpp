@@ -33,6 +33,36 @@ bool sameEntry(const TOrnakEintrag& e, const TOrnakEintrag& n)
            e.hatSchulungsnachweis == n.hatSchulungsnachweis && SameTextAscii(e.Kanal, n.Kanal);
 }
 
+void hashCombine(std::size_t& seed, std::size_t value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+// Equal for every text SameTextAscii calls equal.
+std::size_t hashFolded(const QString& text)
+{
+    std::size_t h = 1469598103934665603ULL;
+    for (const QChar c : text) {
+        h ^= foldAscii(c.unicode());
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Equal for any two entries sameEntry calls the same; empty when the start
+// stands for no date-time, which is never the same as anything.
+std::optional<std::size_t> matchKey(const TOrnakEintrag& e)
+{
+    const std::optional<std::int64_t> start = DateTimeUtil::wholeMilliseconds(e.Start);
+    if (!start)
+        return std::nullopt;
+    std::size_t h = std::hash<std::int64_t>()(*start);
+    hashCombine(h, hashFolded(e.Pilot));
+    hashCombine(h, hashFolded(e.Modellbezeichnung()));
+    hashCombine(h, e.istFlugleiter ? 1 : 0);
+    return h;
+}
+
 void checkIndex(int index, int count)
 {
     if (index < 0 || index >= count)
@@ -125,6 +155,14 @@ QString TOrnakEintrag::GetModellBezOnly() const
 TOrnakEintrag& TListOfEintraege::Items(int index) const
 {
     checkIndex(index, Count());
+    if (fIndex) {
+        // Hashing a few handed-out entries again is cheap; after a pass over
+        // much of the list (the board being filled) building afresh is cheaper.
+        if (fHandedOut.size() > fItems.size() / 4 + 16)
+            dropIndex();
+        else
+            fHandedOut.push_back(index);
+    }
     return *fItems[static_cast<std::size_t>(index)];
 }
 
@@ -134,6 +172,10 @@ void TListOfEintraege::Add(std::unique_ptr<TOrnakEintrag> entry)
     if (!entry)
         throw std::invalid_argument("TListOfEintraege: cannot add a null entry");
     fItems.push_back(std::move(entry));
+    if (fIndex) {
+        fIndex->keyOf.emplace_back();
+        indexPosition(Count() - 1); // the highest position, so each bucket stays in list order
+    }
 }
 
 std::unique_ptr<TOrnakEintrag> TListOfEintraege::Extract(int index)
@@ -142,16 +184,19 @@ std::unique_ptr<TOrnakEintrag> TListOfEintraege::Extract(int index)
     const auto it = fItems.begin() + index;
     std::unique_ptr<TOrnakEintrag> entry = std::move(*it);
     fItems.erase(it);
+    dropIndex();
     return entry;
 }
 
 void TListOfEintraege::Clear()
 {
     fItems.clear();
+    dropIndex();
 }
 
 void TListOfEintraege::Sort(const std::function<int(const TOrnakEintrag&, const TOrnakEintrag&)>& comparison)
 {
+    dropIndex();
     // Stable, so that rows equal on every key keep their place on the board.
     std::stable_sort(fItems.begin(), fItems.end(),
                      [&comparison](const auto& l, const auto& r) { return comparison(*l, *r) < 0; });
@@ -160,8 +205,15 @@ void TListOfEintraege::Sort(const std::function<int(const TOrnakEintrag&, const 
 bool TListOfEintraege::isInList(const TOrnakEintrag& newEintrag, std::int32_t& EndeChanged)
 {
     EndeChanged = -1;
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
+    const std::optional<std::size_t> key = matchKey(newEintrag);
+    if (!key)
+        return false;
+    ensureIndex();
+    const auto bucket = fIndex->buckets.find(*key);
+    if (bucket == fIndex->buckets.end())
+        return false;
+    // The bucket is in list order, so the first match is the one a scan finds.
+    for (const int i : bucket->second) {
         TOrnakEintrag& known = *fItems[static_cast<std::size_t>(i)];
         if (!sameEntry(known, newEintrag))
             continue;
@@ -173,6 +225,58 @@ bool TListOfEintraege::isInList(const TOrnakEintrag& newEintrag, std::int32_t& E
         return true;
     }
     return false;
+}
+
+void TListOfEintraege::ensureIndex()
+{
+    if (!fIndex) {
+        fIndex.emplace();
+        fIndex->keyOf.resize(fItems.size());
+        fIndex->buckets.reserve(fItems.size());
+        for (int i = 0; i < Count(); ++i)
+            indexPosition(i);
+        fHandedOut.clear();
+        return;
+    }
+    std::vector<int> handedOut;
+    handedOut.swap(fHandedOut);
+    std::sort(handedOut.begin(), handedOut.end());
+    handedOut.erase(std::unique(handedOut.begin(), handedOut.end()), handedOut.end());
+    for (const int position : handedOut) {
+        unindexPosition(position);
+        indexPosition(position);
+    }
+}
+
+void TListOfEintraege::indexPosition(int position)
+{
+    const std::optional<std::size_t> key = matchKey(*fItems[static_cast<std::size_t>(position)]);
+    fIndex->keyOf[static_cast<std::size_t>(position)] = key;
+    if (!key)
+        return;
+    std::vector<int>& bucket = fIndex->buckets[*key];
+    bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), position), position);
+}
+
+void TListOfEintraege::unindexPosition(int position)
+{
+    std::optional<std::size_t>& key = fIndex->keyOf[static_cast<std::size_t>(position)];
+    if (!key)
+        return;
+    const auto bucket = fIndex->buckets.find(*key);
+    if (bucket != fIndex->buckets.end()) {
+        std::vector<int>& positions = bucket->second;
+        positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
+        if (positions.empty())
+            fIndex->buckets.erase(bucket);
+    }
+    key.reset();
+}
+
+void TListOfEintraege::dropIndex() const
+{
+    fIndex.reset();
+    fHandedOut.clear();
 }
 
 void TListOfEintraege::DoSort()

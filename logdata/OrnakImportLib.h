@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 // Text equality and order of the flight log: only the ASCII letters a to z are
@@ -70,7 +72,8 @@ public:
     TListOfEintraege& operator=(const TListOfEintraege&) = delete;
 
     int Count() const { return static_cast<int>(fItems.size()); }
-    // Throws std::out_of_range for an index outside 0 .. Count()-1.
+    // Throws std::out_of_range for an index outside 0 .. Count()-1. The entry
+    // may be changed through the reference until the next call on this list.
     TOrnakEintrag& Items(int index) const;
     TOrnakEintrag& operator[](int index) const { return Items(index); }
 
@@ -92,8 +95,28 @@ public:
     void setSortFirstGelaende(bool value) { fSortFirstGelaende = value; }
 
 private:
+    // Positions of the stored entries by a hash of the keys isInList compares
+    // first (start, pilot, model), each bucket in list order, so that a search
+    // only checks the entries that can be the same. Built on the first search,
+    // kept up to date by Add, dropped by anything that moves entries.
+    struct MatchIndex
+    {
+        std::unordered_map<std::size_t, std::vector<int>> buckets;
+        std::vector<std::optional<std::size_t>> keyOf; // per position; empty: start is no date-time
+    };
+
+    void ensureIndex();
+    void indexPosition(int position);
+    void unindexPosition(int position);
+    void dropIndex() const;
+
     std::vector<std::unique_ptr<TOrnakEintrag>> fItems;
     bool fSortFirstGelaende = true;
+    mutable std::optional<MatchIndex> fIndex;
+    // Positions handed out by Items since the index was built: their keys may
+    // have been changed through the reference and are hashed again before the
+    // next search.
+    mutable std::vector<int> fHandedOut;
 };
 
 // Raised by DoXMLImport for a file that cannot be read, is not well-formed, or

@@ -65,6 +65,16 @@ void BM_ScrollTickPixelStep1(benchmark::State& state)
         board.window->DoScrolltimer();
 }
 
+// A tick with the paint it causes, as the running board does it (offscreen).
+void BM_ScrollTickPainted(benchmark::State& state)
+{
+    Board board(static_cast<int>(state.range(0)), 1);
+    for (auto _ : state) {
+        board.window->DoScrolltimer();
+        QApplication::processEvents();
+    }
+}
+
 void BM_FillListViews(benchmark::State& state)
 {
     Board board(static_cast<int>(state.range(0)), 1);
@@ -76,6 +86,7 @@ void BM_FillListViews(benchmark::State& state)
 
 BENCHMARK(BM_ScrollTickEveryTickRotates)->Arg(10)->Arg(200)->Arg(5000);
 BENCHMARK(BM_ScrollTickPixelStep1)->Arg(10)->Arg(200)->Arg(5000);
+BENCHMARK(BM_ScrollTickPainted)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillListViews)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -11,14 +11,15 @@ namespace {
 
 constexpr int entryCount = 5000;
 
-// Entries with distinct starts from startMinute on, one minute apart.
-QString writeLog(const QTemporaryDir& dir, const QString& name, int startMinute)
+// Entries with distinct starts from startMinute on, one minute apart; open, or
+// ended half a minute after their start.
+QString writeLog(const QTemporaryDir& dir, const QString& name, int startMinute, bool ended = false)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ornak>\n";
     for (int i = 0; i < entryCount; ++i) {
         const int minute = startMinute + i;
         xml += QStringLiteral("<Eintrag><PilotenName>Pilot %1 Müller</PilotenName>"
-                              "<Start>%2.05.2025 %3:%4:00</Start><Ende>%2.05.2025</Ende>"
+                              "<Start>%2.05.2025 %3:%4:00</Start><Ende>%2.05.2025%5</Ende>"
                               "<Modellbezeichnung>Extra 330 / Kunstflug</Modellbezeichnung>"
                               "<ModellTypCodes>0,3</ModellTypCodes><MotorTypCodes>1</MotorTypCodes>"
                               "<Gewichtsklassen>2</Gewichtsklassen><Aufstiegsort>Südhang</Aufstiegsort>"
@@ -28,6 +29,10 @@ QString writeLog(const QTemporaryDir& dir, const QString& name, int startMinute)
                    .arg(1 + minute / 1440, 2, 10, QLatin1Char('0'))
                    .arg(minute / 60 % 24, 2, 10, QLatin1Char('0'))
                    .arg(minute % 60, 2, 10, QLatin1Char('0'))
+                   .arg(ended ? QStringLiteral(" %1:%2:30")
+                                    .arg(minute / 60 % 24, 2, 10, QLatin1Char('0'))
+                                    .arg(minute % 60, 2, 10, QLatin1Char('0'))
+                              : QString())
                    .toUtf8();
     }
     xml += "</Ornak>\n";
@@ -45,10 +50,12 @@ struct Logs
         TRegionalFormat::setCurrent(TRegionalFormat::german());
         known = writeLog(dir, QStringLiteral("bekannt.xml"), 0);
         fresh = writeLog(dir, QStringLiteral("neu.xml"), entryCount);
+        landed = writeLog(dir, QStringLiteral("gelandet.xml"), 0, true);
     }
     QTemporaryDir dir;
     QString known;
     QString fresh;
+    QString landed; // the known entries again, each with its end
 };
 
 const Logs& logs()
@@ -96,5 +103,30 @@ void BM_Merge5000Into5000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Merge5000Into5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every one of 5,000 known open entries gets its end: each search hands the end
+// over, and the board then reads the changed entry back (as UpdateEnde does),
+// which the list's index has to take into account before the next search.
+void BM_Merge5000EndsInto5000(benchmark::State& state)
+{
+    TOrnakImporter importer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto current = importer.DoXMLImport(logs().known);
+        auto imported = importer.DoXMLImport(logs().landed);
+        state.ResumeTiming();
+        int handedOver = 0;
+        for (int i = imported->Count() - 1; i >= 0; --i) {
+            std::int32_t endeChanged = -1;
+            if (current->isInList(imported->Items(i), endeChanged) && endeChanged >= 0) {
+                benchmark::DoNotOptimize(current->Items(endeChanged).Ende);
+                ++handedOver;
+            }
+        }
+        if (handedOver != entryCount)
+            state.SkipWithError("not every end was handed over");
+    }
+}
+BENCHMARK(BM_Merge5000EndsInto5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,4 +102,146 @@ TEST(BoardListView, BulkUpdateRepaintsOnceAtTheEnd)
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(list->maxScrollPosition(), 50 * 44 - 132);
+}
+
+namespace {
+
+// The rows of the pilot list as the board draws them: numbers, centred times,
+// a bold name, a model, different sizes and colours.
+std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool show = true)
+{
+    auto list = std::make_unique<TBoardListView>();
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    list->setTextObjects({{QStringLiteral("Nr"), 0, 20, 16, false, left, QColor()},
+                          {QStringLiteral("Start"), 20, 50, 16, false, Qt::AlignCenter, QColor()},
+                          {QStringLiteral("Ende"), 80, 50, 16, false, Qt::AlignCenter, QColor(Qt::darkGreen)},
+                          {QStringLiteral("Pilot"), 140, 450, 20, true, left, QColor(Qt::red), 44},
+                          {QStringLiteral("Modell"), 600, 450, 16, false, left, QColor()}});
+    list->setRowHeight(44);
+    list->resize(1033, visibleHeight);
+    list->BeginUpdate();
+    for (int i = 0; i < rows; ++i) {
+        const int row = list->AddRow();
+        list->SetItemText(row, QStringLiteral("Nr"), QString::number(i + 1));
+        list->SetItemText(row, QStringLiteral("Start"),
+                          QStringLiteral("%1:%2").arg(8 + i % 10).arg(i % 60, 2, 10, QLatin1Char('0')));
+        list->SetItemText(row, QStringLiteral("Pilot"), QStringLiteral("Jürgen Ölßner %1").arg(i));
+        list->SetItemText(row, QStringLiteral("Modell"), QStringLiteral("Extra 330 / Kunstflug gj%1").arg(i));
+    }
+    list->EndUpdate();
+    if (show) {
+        list->show();
+        QApplication::processEvents();
+    }
+    return list;
+}
+
+// What the window shows: the pixels the scrolled and painted strips left
+// behind, not a fresh rendering.
+QImage onScreen(TBoardListView* list)
+{
+    QApplication::processEvents();
+    return list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the board's scroll timer does in one tick.
+void tick(TBoardListView* list, int step)
+{
+    list->setScrollPosition(list->scrollPosition() + step);
+    if (list->scrollPosition() > list->rowHeight() - 2) {
+        list->MoveFirstRowToEnd();
+        list->setScrollPosition(0);
+    }
+    QApplication::processEvents();
+}
+
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
+{
+    struct Case
+    {
+        const char* name;
+        int step;
+        int ticks;
+        int changeTextAtTick; // -1: none; else a visible row's name changes then
+    };
+    const Case cases[] = {
+        {"one_pixel_within_a_row", 1, 20, -1},
+        {"one_pixel_across_two_rotations", 1, 100, -1},
+        {"seven_pixels_across_rotations", 7, 30, -1},
+        {"text_changes_while_scrolling", 7, 30, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = makeBoardRows(40, 300);
+        int rotations = 0;
+        QString changedRowNr;
+        for (int i = 0; i < c.ticks; ++i) {
+            const QString firstBefore = list->GetItemText(0, QStringLiteral("Nr"));
+            tick(list.get(), c.step);
+            rotations += list->GetItemText(0, QStringLiteral("Nr")) != firstBefore;
+            if (i == c.changeTextAtTick) {
+                list->SetItemText(4, QStringLiteral("Pilot"), QStringLiteral("Änne Weiß"));
+                changedRowNr = list->GetItemText(4, QStringLiteral("Nr"));
+            }
+        }
+        const QImage scrolled = onScreen(list.get());
+        list->viewport()->update();
+        const QImage repainted = onScreen(list.get());
+
+        // The same rows, put in place before the list is first shown: no
+        // picture of an earlier text can be left in it.
+        auto fresh = makeBoardRows(40, 300, false);
+        for (int r = 0; r < rotations; ++r)
+            fresh->MoveFirstRowToEnd();
+        for (int row = 0; row < fresh->RowCount(); ++row)
+            if (fresh->GetItemText(row, QStringLiteral("Nr")) == changedRowNr)
+                fresh->SetItemText(row, QStringLiteral("Pilot"), QStringLiteral("Änne Weiß"));
+        fresh->show();
+        QApplication::processEvents();
+        fresh->setScrollPosition(list->scrollPosition());
+        const QImage direct = onScreen(fresh.get());
+
+        ASSERT_FALSE(scrolled.isNull());
+        EXPECT_EQ(scrolled.size(), QSize(1033, 300));
+        EXPECT_EQ(rotations, c.step * c.ticks / 43) << "the case must scroll as far as its name says";
+        EXPECT_TRUE(scrolled == repainted) << "position " << list->scrollPosition();
+        EXPECT_TRUE(scrolled == direct) << "position " << list->scrollPosition();
+    }
+}
+
+TEST(BoardListViewPixels, AScrollStepPaintsOnlyTheStripThatComesIntoView)
+{
+    auto list = makeBoardRows(40, 300);
+    PaintedRegion painted;
+    list->viewport()->installEventFilter(&painted);
+    for (int i = 0; i < 60; ++i) {
+        painted.region = QRegion();
+        const QString topBefore = list->GetItemText(0, QStringLiteral("Nr"));
+        tick(list.get(), 1);
+        SCOPED_TRACE(i);
+        // The tick that rotates goes to position 43 and then on to the row's
+        // end (44, or 0 after the rotation): two pixels.
+        const int moved = list->GetItemText(0, QStringLiteral("Nr")) != topBefore ? 2 : 1;
+        EXPECT_EQ(painted.region.boundingRect(), QRect(0, 300 - moved, 1033, moved));
+    }
+    painted.region = QRegion();
+    list->SetItemText(3, QStringLiteral("Modell"), QStringLiteral("Piper Cub"));
+    QApplication::processEvents();
+    EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
 }

@@ -37,6 +37,9 @@ def parse_args():
     # Every start makes a new host key; this writes its public half to a file
     # so a test can tell two starts apart.
     parser.add_argument("--public-key-out")
+    # A slow server for the whole-process benchmark: every listing and every
+    # opened file first waits this many seconds (without blocking the server).
+    parser.add_argument("--delay", type=float, default=0.0)
     return parser.parse_args()
 
 
@@ -90,8 +93,19 @@ async def serve(args):
                 raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
             return super().open(path, pflags, attrs)
 
+    class SlowServer(Server):
+        async def listdir(self, path):
+            await asyncio.sleep(args.delay)
+            return super().listdir(path)
+
+        async def open(self, path, pflags, attrs):
+            await asyncio.sleep(args.delay)
+            return super().open(path, pflags, attrs)
+
+    server_class = SlowServer if args.delay > 0 else Server
+
     def sftp_factory(chan):
-        return Server(chan, chroot=root.encode() if args.chroot else None)
+        return server_class(chan, chroot=root.encode() if args.chroot else None)
 
     host_key = asyncssh.generate_private_key("ssh-ed25519")
     if args.public_key_out:
