@@ -1,3 +1,4 @@
+#include "CursorHider.h"
 #include "EinstellungenDB.h"
 #include "RetrievalCore.h"
 #include "TavorenLog.h"
@@ -8,11 +9,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 const QString TTavorenDlg::kPrivacyUrl = QStringLiteral("https://www.vesmar.example/datenschutz-flugbuch");
@@ -145,11 +149,49 @@ void TTavorenDlg::applyKioskState()
     lbStand->setVisible(FtpData.Kiosk);
     lbStatus->setVisible(FtpData.Kiosk && fFailingSince.isValid());
     showStand();
+    lbUhr->setVisible(FtpData.Kiosk);
+    showUhr();
+    if (!fCursorHider)
+        fCursorHider = new TCursorHider(5000, this);
+    fCursorHider->setEnabled(FtpData.Kiosk);
+    // Qt's own window state: no window-manager rule needed, on X11 and Wayland alike.
+    if (FtpData.Kiosk) {
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    } else if (windowState() & Qt::WindowFullScreen) {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        resize(kDesignWidth, kDesignHeight);
+    }
+    updateScale();
+}
+
+void TTavorenDlg::updateScale()
+{
+    // One factor for everything, so the board looks as designed, only larger
+    // or smaller; the side with less room decides.
+    const qreal scale = FtpData.Kiosk ? std::min(static_cast<qreal>(width()) / kDesignWidth,
+                                                 static_cast<qreal>(height()) / kDesignHeight)
+                                      : 1.0;
+    if (scale > 0 && scale != fScale)
+        applyScale(scale);
+}
+
+void TTavorenDlg::showUhr()
+{
+    if (!FtpData.Kiosk) {
+        UhrTimer->stop();
+        return;
+    }
+    const QDateTime time = now();
+    lbUhr->setText(
+        QLocale(QLocale::German, QLocale::Germany).toString(time, QStringLiteral("ddd dd.MM.yyyy  HH:mm")));
+    // Next at the start of the coming minute.
+    const qint64 intoMinute = time.time().second() * 1000LL + time.time().msec();
+    UhrTimer->start(static_cast<int>(60 * 1000 - intoMinute));
 }
 
 void TTavorenDlg::Splitter1MouseUp()
 {
-    const float height = static_cast<float>(pFlugleiter->height());
+    const float height = static_cast<float>(pFlugleiter->height() / fScale);
     FtpData.pFlugleiterHeight = height;
     try {
         fdbEinst->SavePanelHeight(height);

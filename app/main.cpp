@@ -1,3 +1,4 @@
+#include "QtGerman.h"
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
 
@@ -6,10 +7,15 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtGerman(app);
     TSystemdWatchdog watchdog;
     TTavorenSeams seams;
-    seams.keepAlive = [&watchdog] { watchdog.ping(); };
-    seams.reportStatus = [&watchdog](const QString& status) { watchdog.status(status); };
+    seams.keepAlive = [&watchdog] {
+        watchdog.ping();
+    };
+    seams.reportStatus = [&watchdog](const QString& status) {
+        watchdog.status(status);
+    };
     TTavorenDlg window(std::move(seams));
     window.show();
     // Ready once the window stands; the first fetch follows from the event loop.

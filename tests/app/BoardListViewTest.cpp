@@ -70,9 +70,9 @@ TEST(BoardListView, ScrollPositionStaysWithinContent)
     EXPECT_EQ(list->scrollPosition(), 0);
     list->setScrollPosition(500);
     EXPECT_EQ(list->scrollPosition(), 88);
-    list->DeleteRow(0); // 176 px of rows: the range shrinks and the position with it
-    EXPECT_EQ(list->maxScrollPosition(), 44);
-    EXPECT_EQ(list->scrollPosition(), 44);
+    list->setRowHeight(35); // 175 px of rows: the range shrinks and the position with it
+    EXPECT_EQ(list->maxScrollPosition(), 43);
+    EXPECT_EQ(list->scrollPosition(), 43);
 }
 
 TEST(BoardListView, MovingTheTopRowKeepsItsTagAndTexts)
