@@ -485,6 +485,7 @@ void TTavorenDlg::buildTimers()
     ScrolltimerFlugleiter = makeTimer(100, &TTavorenDlg::ScrolltimerFlugleiterTimer);
     UhrTimer = makeTimer(60 * 1000, &TTavorenDlg::showUhr);
     UhrTimer->setSingleShot(true);
+    UhrTimer->setTimerType(Qt::PreciseTimer); // the minute turns on time, not up to 3 s late
 }
 
 void TTavorenDlg::buildHeaderRows()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -157,11 +158,16 @@ void TTavorenDlg::applyKioskState()
     // Qt's own window state: no window-manager rule needed, on X11 and Wayland alike.
     if (FtpData.Kiosk) {
         setWindowState(windowState() | Qt::WindowFullScreen);
-    } else if (windowState() & Qt::WindowFullScreen) {
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-        resize(kDesignWidth, kDesignHeight);
+        updateScale();
+    } else {
+        // Unscaled first: the scaled bars would keep the window from shrinking.
+        updateScale();
+        layout()->activate(); // the window's minimum size follows the unscaled bars
+        if (windowState() & Qt::WindowFullScreen) {
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+            resize(kDesignWidth, kDesignHeight);
+        }
     }
-    updateScale();
 }
 
 void TTavorenDlg::updateScale()
@@ -171,8 +177,10 @@ void TTavorenDlg::updateScale()
     const qreal scale = FtpData.Kiosk ? std::min(static_cast<qreal>(width()) / kDesignWidth,
                                                  static_cast<qreal>(height()) / kDesignHeight)
                                       : 1.0;
-    if (scale > 0 && scale != fScale)
+    if (scale > 0 && scale != fScale) {
         applyScale(scale);
+        setPanelHeight(FtpData.pFlugleiterHeight);
+    }
 }
 
 void TTavorenDlg::showUhr()

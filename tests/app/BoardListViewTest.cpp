@@ -245,3 +245,91 @@ TEST(BoardListViewPixels, AScrollStepPaintsOnlyTheStripThatComesIntoView)
     QApplication::processEvents();
     EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
 }
+
+namespace {
+
+// The box around every pixel that differs clearly from the bottom-right one
+// (the rows used here leave that corner empty).
+QRect inkBox(TBoardListView* list, int fromX = 0)
+{
+    QApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = fromX; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background)) >
+                120)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+TEST(BoardListView, TextThatDoesNotFitEndsWithAnEllipsisInsideItsColumn)
+{
+    const QString remark =
+        QStringLiteral("Funkgerät geladen, Akku voll, Empfänger geprüft und alles bereit für heute");
+    struct Case
+    {
+        const char* what;
+        int width;     // of the column; -1: to the row's edge
+        int columnEnd; // where the text must end, in a 300 px row starting at 20
+    };
+    for (const Case& c :
+         {Case{"own width", 100, 120}, Case{"to the edge", -1, 300}, Case{"past the edge", 450, 300}}) {
+        SCOPED_TRACE(c.what);
+        auto list = makeList(1, 88);
+        TBoardTextObject nr;
+        nr.name = QStringLiteral("Nr");
+        nr.width = 20;
+        TBoardTextObject text;
+        text.name = QStringLiteral("Bemerkung");
+        text.offset = 20;
+        text.width = c.width;
+        list->setTextObjects({nr, text});
+        list->SetItemText(0, QStringLiteral("Bemerkung"), remark);
+        const QRect ink = inkBox(list.get());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_LT(ink.right(), c.columnEnd);
+        // The text uses its room up to the ellipsis instead of stopping a word early.
+        EXPECT_GT(ink.right(), c.columnEnd - 20);
+        // It ends in dots, low and flat, not in a letter cut in half.
+        const QRect end = inkBox(list.get(), ink.right() - 3);
+        EXPECT_LE(end.height(), 4) << "the last pixels reach " << end.height() << " px high";
+        EXPECT_GE(end.top(), ink.bottom() - 4);
+        EXPECT_LT(list->textWidth(QStringLiteral("Bemerkung"), remark), 500)
+            << "the remark is not too long to test";
+        EXPECT_GT(list->textWidth(QStringLiteral("Bemerkung"), remark), c.columnEnd - 20);
+    }
+}
+
+TEST(BoardListView, ScaleAndLeadingWidthMoveTheColumns)
+{
+    struct Case
+    {
+        qreal scale;
+        int leading; // on-screen width asked for the first column
+        int rowHeight;
+        int textLeft; // the second column's offset on screen
+    };
+    for (const Case& c : {Case{1.0, 0, 44, 20}, Case{1.0, 45, 44, 45}, Case{2.0, 0, 88, 40},
+                          Case{2.0, 30, 88, 40}, Case{2.0, 60, 88, 60}, Case{0.5, 0, 22, 10}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", leading " << c.leading);
+        auto list = makeList(1, 100);
+        list->SetItemText(0, QStringLiteral("Nr"), QString());
+        list->SetItemText(0, QStringLiteral("Pilot"), QStringLiteral("IIII"));
+        list->setScale(c.scale);
+        list->setLeadingColumnWidth(c.leading);
+        EXPECT_EQ(list->rowHeight(), c.rowHeight);
+        const QRect ink = inkBox(list.get());
+        ASSERT_FALSE(ink.isEmpty());
+        // The glyph's own bearing puts the ink a pixel or two right of the offset.
+        EXPECT_GE(ink.left(), c.textLeft);
+        EXPECT_LE(ink.left(), c.textLeft + 3 * c.scale);
+        EXPECT_LT(ink.bottom(), c.rowHeight);
+    }
+}
