@@ -27,7 +27,7 @@ protected:
     }
 };
 
-std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight)
+std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight, int nameWidth = -1)
 {
     auto list = std::make_unique<TBoardListView>();
     TBoardTextObject nr;
@@ -36,6 +36,7 @@ std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight)
     TBoardTextObject name;
     name.name = QStringLiteral("Pilot");
     name.offset = 20;
+    name.width = nameWidth;
     list->setTextObjects({nr, name});
     list->setRowHeight(44);
     list->resize(300, visibleHeight);
@@ -282,16 +283,8 @@ TEST(BoardListView, TextThatDoesNotFitEndsWithAnEllipsisInsideItsColumn)
     for (const Case& c :
          {Case{"own width", 100, 120}, Case{"to the edge", -1, 300}, Case{"past the edge", 450, 300}}) {
         SCOPED_TRACE(c.what);
-        auto list = makeList(1, 88);
-        TBoardTextObject nr;
-        nr.name = QStringLiteral("Nr");
-        nr.width = 20;
-        TBoardTextObject text;
-        text.name = QStringLiteral("Bemerkung");
-        text.offset = 20;
-        text.width = c.width;
-        list->setTextObjects({nr, text});
-        list->SetItemText(0, QStringLiteral("Bemerkung"), remark);
+        auto list = makeList(1, 88, c.width);
+        list->SetItemText(0, QStringLiteral("Pilot"), remark);
         const QRect ink = inkBox(list.get());
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_LT(ink.right(), c.columnEnd);
@@ -301,9 +294,9 @@ TEST(BoardListView, TextThatDoesNotFitEndsWithAnEllipsisInsideItsColumn)
         const QRect end = inkBox(list.get(), ink.right() - 3);
         EXPECT_LE(end.height(), 4) << "the last pixels reach " << end.height() << " px high";
         EXPECT_GE(end.top(), ink.bottom() - 4);
-        EXPECT_LT(list->textWidth(QStringLiteral("Bemerkung"), remark), 500)
+        EXPECT_LT(list->textWidth(QStringLiteral("Pilot"), remark), 500)
             << "the remark is not too long to test";
-        EXPECT_GT(list->textWidth(QStringLiteral("Bemerkung"), remark), c.columnEnd - 20);
+        EXPECT_GT(list->textWidth(QStringLiteral("Pilot"), remark), c.columnEnd - 20);
     }
 }
 
