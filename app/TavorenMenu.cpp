@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -158,6 +159,10 @@ void TTavorenDlg::applyKioskState()
     // Qt's own window state: no window-manager rule needed, on X11 and Wayland alike.
     if (FtpData.Kiosk) {
         setWindowState(windowState() | Qt::WindowFullScreen);
+        // Without a window manager (a bare X server) nobody acts on the state:
+        // cover the screen ourselves as well.
+        if (const QScreen* own = screen())
+            setGeometry(own->geometry());
         updateScale();
     } else {
         // Unscaled first: the scaled bars would keep the window from shrinking.
