@@ -218,6 +218,7 @@ private:
     std::vector<std::pair<QSpacerItem*, int>> fScaledSpacings;
     std::vector<std::pair<QLayout*, QMargins>> fScaledMargins;
     qreal fScale = 1.0;
+    bool fCoversScreen = false;     // kiosk made the window cover its screen
     QWidget* fLowerPanel = nullptr; // the pilots' header and list below the splitter
     TCursorHider* fCursorHider = nullptr;
 

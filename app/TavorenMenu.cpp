@@ -163,12 +163,14 @@ void TTavorenDlg::applyKioskState()
         // cover the screen ourselves as well.
         if (const QScreen* own = screen())
             setGeometry(own->geometry());
+        fCoversScreen = true;
         updateScale();
     } else {
         // Unscaled first: the scaled bars would keep the window from shrinking.
         updateScale();
         layout()->activate(); // the window's minimum size follows the unscaled bars
-        if (windowState() & Qt::WindowFullScreen) {
+        // Some platforms (the frame-buffer ones) never report the state.
+        if (std::exchange(fCoversScreen, false)) {
             setWindowState(windowState() & ~Qt::WindowFullScreen);
             resize(kDesignWidth, kDesignHeight);
         }

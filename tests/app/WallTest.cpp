@@ -90,8 +90,11 @@ protected:
 TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
 {
     TTavorenDlg& w = startBoard(true, 40);
-    EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
-    EXPECT_EQ(w.size(), screenSize());
+    // The frame-buffer platforms (vnc) cover the screen without reporting the state.
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
+    }
+    EXPECT_EQ(w.geometry(), QGuiApplication::primaryScreen()->geometry());
     EXPECT_NEAR(w.boardScale(), expectedScale(), 1e-9);
 
     for (TBoardListView* list : {w.lvEintraege, w.lvFlugleiter}) {

@@ -1,6 +1,7 @@
 // Entry point of the wall tests: the offscreen platform gets a screen of the
 // size TAVOREN_TEST_SCREEN names ("1920x1080"), and Qt's German texts are
-// loaded as the program loads them.
+// loaded as the program loads them. TAVOREN_TEST_PLATFORM=vnc runs the same
+// tests on Qt's VNC platform instead, a screen a desktop-less board shares.
 #include "QtGerman.h"
 
 #include <QApplication>
@@ -30,7 +31,16 @@ int main(int argc, char** argv)
                    .arg(size.captured(1), size.captured(2))
                    .toUtf8());
     file.close();
-    qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toUtf8());
+    if (qEnvironmentVariable("TAVOREN_TEST_PLATFORM") == QStringLiteral("vnc")) {
+        // A port of its own per process, so that parallel runs do not meet.
+        const int port = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
+        qputenv("QT_QPA_PLATFORM", QStringLiteral("vnc:size=%1x%2:port=%3")
+                                       .arg(size.captured(1), size.captured(2))
+                                       .arg(port)
+                                       .toUtf8());
+    } else {
+        qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toUtf8());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     installQtGerman(app);
