@@ -113,8 +113,9 @@ private:
     std::vector<TBoardTextObject> fDesignObjects; // as given, unscaled
     std::vector<TBoardTextObject> fObjects;       // as drawn
     std::deque<Row> fRows;
-    int fDesignRowHeight = 44;
-    int fRowHeight = 44;
+    // Until the owner sets its own: one line of the default font and a little air.
+    int fDesignRowHeight = 24;
+    int fRowHeight = 24;
     qreal fScale = 1.0;
     int fLeadingWidth = 0;
     int fUpdateLevel = 0;

@@ -116,7 +116,7 @@ TEST_F(BoardTest, FillListViewsNumbersRowsAndPutsRemarksOnOneLine)
 TEST_F(BoardScrollTest, ListThatExactlyFitsDoesNotScrollOneMoreRowDoes)
 {
     TTavorenDlg& w = boardWithPilots(1, 0);
-    EXPECT_EQ(w.lvEintraege->RowCount() * 44, w.lvEintraege->height());
+    EXPECT_EQ(w.lvEintraege->RowCount() * TTavorenDlg::kRowHeight, w.lvEintraege->height());
     EXPECT_FALSE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_FALSE(w.Scrolltimer->isActive());
     w.DoScrolltimer();
@@ -197,7 +197,7 @@ TEST_F(BoardScrollTest, ExtremePixelStepsNeitherOverflowNorRunBackwards)
 TEST_F(BoardScrollTest, FlightDirectorListScrollsWithItsOwnOffset)
 {
     TTavorenDlg& w = boardWithPilots(43, 0);
-    const int fitting = w.lvFlugleiter->height() / 44;
+    const int fitting = w.lvFlugleiter->height() / TTavorenDlg::kRowHeight;
     for (int i = 0; i < fitting + 1; ++i) {
         auto director = entry(QStringLiteral("Leiter %1").arg(i + 1), at(9, i));
         director->istFlugleiter = true;
@@ -253,7 +253,7 @@ TEST_F(BoardScrollTest, ResizeAfterStopMakesAnOverflowingListScrollAgain)
     ASSERT_FALSE(w.Scrolltimer->isActive());
     w.resize(w.width(), w.height() - 50);
     settle();
-    EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+    EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.Scrolltimer->isActive());
 }
 
@@ -273,7 +273,7 @@ TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverfl
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);
     EXPECT_FLOAT_EQ(stored.pFlugleiterHeight, 300.0f);
-    EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+    EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_TRUE(w.Scrolltimer->isActive());
     EXPECT_FALSE(w.DownloadTimer->isActive());

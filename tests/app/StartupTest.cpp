@@ -150,8 +150,8 @@ TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
         TTavorenDlg& w = createWindow();
         showWindow();
         EXPECT_EQ(w.pFlugleiter->height(), panelHeight);
-        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / 44 * 44);
-        EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / TTavorenDlg::kRowHeight * TTavorenDlg::kRowHeight);
+        EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
         EXPECT_GT(w.lvEintraege->height(), 0);
     }
 }
