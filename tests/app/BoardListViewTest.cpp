@@ -109,7 +109,8 @@ namespace {
 
 // The rows of the pilot list as the board draws them: numbers, centred times,
 // a bold name, a model, different sizes and colours.
-std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool show = true)
+std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool show = true,
+                                              qreal scale = 1.0)
 {
     auto list = std::make_unique<TBoardListView>();
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -119,6 +120,7 @@ std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool 
                           {QStringLiteral("Pilot"), 140, 450, 20, true, left, QColor(Qt::red), 44},
                           {QStringLiteral("Modell"), 600, 450, 16, false, left, QColor()}});
     list->setRowHeight(44);
+    list->setScale(scale);
     list->resize(1033, visibleHeight);
     list->BeginUpdate();
     for (int i = 0; i < rows; ++i) {
@@ -180,16 +182,16 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
         int step;
         int ticks;
         int changeTextAtTick; // -1: none; else a visible row's name changes then
+        qreal scale = 1.0;
     };
     const Case cases[] = {
-        {"one_pixel_within_a_row", 1, 20, -1},
-        {"one_pixel_across_two_rotations", 1, 100, -1},
-        {"seven_pixels_across_rotations", 7, 30, -1},
-        {"text_changes_while_scrolling", 7, 30, 9},
+        {"one_pixel_within_a_row", 1, 20, -1},         {"one_pixel_across_two_rotations", 1, 100, -1},
+        {"seven_pixels_across_rotations", 7, 30, -1},  {"text_changes_while_scrolling", 7, 30, 9},
+        {"scaled_up_across_rotations", 7, 30, 9, 1.8}, {"scaled_down_across_rotations", 3, 30, -1, 0.774},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto list = makeBoardRows(40, 300);
+        auto list = makeBoardRows(40, 300, true, c.scale);
         int rotations = 0;
         QString changedRowNr;
         for (int i = 0; i < c.ticks; ++i) {
@@ -207,7 +209,7 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
         // The same rows, put in place before the list is first shown: no
         // picture of an earlier text can be left in it.
-        auto fresh = makeBoardRows(40, 300, false);
+        auto fresh = makeBoardRows(40, 300, false, c.scale);
         for (int r = 0; r < rotations; ++r)
             fresh->MoveFirstRowToEnd();
         for (int row = 0; row < fresh->RowCount(); ++row)
@@ -220,7 +222,8 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
         ASSERT_FALSE(scrolled.isNull());
         EXPECT_EQ(scrolled.size(), QSize(1033, 300));
-        EXPECT_EQ(rotations, c.step * c.ticks / 43) << "the case must scroll as far as its name says";
+        EXPECT_EQ(rotations, c.step * c.ticks / (list->rowHeight() - 1))
+            << "the case must scroll as far as its name says";
         EXPECT_TRUE(scrolled == repainted) << "position " << list->scrollPosition();
         EXPECT_TRUE(scrolled == direct) << "position " << list->scrollPosition();
     }
@@ -228,23 +231,26 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
 TEST(BoardListViewPixels, AScrollStepPaintsOnlyTheStripThatComesIntoView)
 {
-    auto list = makeBoardRows(40, 300);
-    PaintedRegion painted;
-    list->viewport()->installEventFilter(&painted);
-    for (int i = 0; i < 60; ++i) {
+    for (const qreal scale : {1.0, 1.8}) {
+        SCOPED_TRACE(scale);
+        auto list = makeBoardRows(40, 300, true, scale);
+        PaintedRegion painted;
+        list->viewport()->installEventFilter(&painted);
+        for (int i = 0; i < list->rowHeight() + 16; ++i) {
+            painted.region = QRegion();
+            const QString topBefore = list->GetItemText(0, QStringLiteral("Nr"));
+            tick(list.get(), 1);
+            SCOPED_TRACE(i);
+            // The tick that rotates goes to position 43 and then on to the row's
+            // end (44, or 0 after the rotation): two pixels.
+            const int moved = list->GetItemText(0, QStringLiteral("Nr")) != topBefore ? 2 : 1;
+            EXPECT_EQ(painted.region.boundingRect(), QRect(0, 300 - moved, 1033, moved));
+        }
         painted.region = QRegion();
-        const QString topBefore = list->GetItemText(0, QStringLiteral("Nr"));
-        tick(list.get(), 1);
-        SCOPED_TRACE(i);
-        // The tick that rotates goes to position 43 and then on to the row's
-        // end (44, or 0 after the rotation): two pixels.
-        const int moved = list->GetItemText(0, QStringLiteral("Nr")) != topBefore ? 2 : 1;
-        EXPECT_EQ(painted.region.boundingRect(), QRect(0, 300 - moved, 1033, moved));
+        list->SetItemText(3, QStringLiteral("Modell"), QStringLiteral("Piper Cub"));
+        QApplication::processEvents();
+        EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
     }
-    painted.region = QRegion();
-    list->SetItemText(3, QStringLiteral("Modell"), QStringLiteral("Piper Cub"));
-    QApplication::processEvents();
-    EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
 }
 
 namespace {
