@@ -223,8 +223,17 @@ void TTavorenDlg::applyScale(qreal scale)
     btLinkDatenschutz->setFixedHeight(px(25));
 
     lbMenu->setGeometry(px(8), px(70), px(200), px(179));
-    for (int i = 0; i < lbMenu->count(); ++i)
-        lbMenu->item(i)->setSizeHint(QSize(px(200), px(50)));
+    for (int i = 0; i < lbMenu->count(); ++i) {
+        QListWidgetItem* item = lbMenu->item(i);
+        item->setSizeHint(QSize(px(200), px(50)));
+        QFont itemFont = font();
+        itemFont.setBold(item->font().bold());
+        item->setFont(itemFont);
+    }
+    // A widget with a style sheet of its own keeps the font it was polished
+    // with; it gets the scaled one explicitly.
+    for (QWidget* styled : std::initializer_list<QWidget*>{lbStatus, lbAppVersion, btLinkDatenschutz})
+        styled->setFont(font());
 
     fitNumberColumns();
 }

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -108,6 +110,12 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
     }
     // The header bar grows with the rows.
     EXPECT_EQ(w.ListViewHeaderPiloten->height(), std::lround(30 * expectedScale()));
+    // So do the labels, also those with a style sheet of their own.
+    const int labelPixels = QFontInfo(w.lbInfo->font()).pixelSize();
+    EXPECT_NEAR(labelPixels, QFontInfo(QApplication::font()).pixelSize() * expectedScale(), 1.0);
+    for (QWidget* label :
+         std::initializer_list<QWidget*>{w.lbStatus, w.lbAppVersion, w.btLinkDatenschutz, w.lbUhr})
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), labelPixels) << label->metaObject()->className();
 
     // The drawn name is as much taller than the unscaled 20 px bold name as the factor says.
     QFont design = w.lvEintraege->font();
