@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -25,16 +26,62 @@ TBoardListView::TBoardListView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void TBoardListView::setTextObjects(std::vector<TBoardTextObject> objects)
 {
-    fObjects = std::move(objects);
+    fDesignObjects = std::move(objects);
     for (Row& row : fRows)
-        row.texts.resize(fObjects.size());
-    forgetRowPictures();
-    refresh();
+        row.texts.resize(fDesignObjects.size());
+    layOutColumns();
 }
 
 void TBoardListView::setRowHeight(int height)
 {
-    fRowHeight = std::max(1, height);
+    fDesignRowHeight = std::max(1, height);
+    layOutColumns();
+}
+
+void TBoardListView::setScale(qreal scale)
+{
+    if (!(scale > 0) || scale == fScale)
+        return;
+    fScale = scale;
+    layOutColumns();
+}
+
+void TBoardListView::setLeadingColumnWidth(int width)
+{
+    if (width == fLeadingWidth)
+        return;
+    fLeadingWidth = width;
+    layOutColumns();
+}
+
+int TBoardListView::textWidth(const QString& objectName, const QString& text) const
+{
+    const int index = objectIndex(objectName);
+    if (index < 0)
+        return 0;
+    return QFontMetrics(objectFont(fObjects[static_cast<std::size_t>(index)])).horizontalAdvance(text);
+}
+
+void TBoardListView::layOutColumns()
+{
+    const auto scaled = [this](int value) {
+        return static_cast<int>(std::lround(value * fScale));
+    };
+    fObjects = fDesignObjects;
+    int shift = 0;
+    for (std::size_t i = 0; i < fObjects.size(); ++i) {
+        TBoardTextObject& object = fObjects[i];
+        object.offset = scaled(object.offset) + shift;
+        if (object.width >= 0)
+            object.width = scaled(object.width);
+        if (i == 0 && object.width >= 0 && fLeadingWidth > object.width) {
+            shift = fLeadingWidth - object.width;
+            object.width = fLeadingWidth;
+        }
+        object.fontSize = object.fontSize > 0 ? std::max(1, scaled(object.fontSize)) : 0;
+        object.height = object.height > 0 ? std::max(1, scaled(object.height)) : 0;
+    }
+    fRowHeight = std::max(1, scaled(fDesignRowHeight));
     forgetRowPictures();
     refresh();
 }
@@ -55,13 +102,6 @@ int TBoardListView::AddRow()
     fRows.push_back(Row{0, fNextRowId++, std::vector<QString>(fObjects.size())});
     refresh();
     return RowCount() - 1;
-}
-
-void TBoardListView::DeleteRow(int row)
-{
-    forgetRowPicture(rowAt(row).id);
-    fRows.erase(fRows.begin() + row);
-    refresh();
 }
 
 void TBoardListView::Clear()
@@ -212,6 +252,15 @@ bool TBoardListView::viewportEvent(QEvent* event)
     }
 }
 
+QFont TBoardListView::objectFont(const TBoardTextObject& object) const
+{
+    QFont font = this->font();
+    if (object.fontSize > 0)
+        font.setPixelSize(object.fontSize);
+    font.setBold(object.bold);
+    return font;
+}
+
 int TBoardListView::objectIndex(const QString& name) const
 {
     for (std::size_t i = 0; i < fObjects.size(); ++i)
@@ -276,11 +325,7 @@ bool TBoardListView::rowsFitTheirPictures() const
         const int height = object.height > 0 ? object.height : fRowHeight;
         if (height > fRowHeight)
             return false;
-        QFont font = this->font();
-        if (object.fontSize > 0)
-            font.setPixelSize(object.fontSize);
-        font.setBold(object.bold);
-        if (QFontMetrics(font).height() > height)
+        if (QFontMetrics(objectFont(object)).height() > height)
             return false;
     }
     return true;
@@ -336,14 +381,15 @@ void TBoardListView::paintRow(QPainter& painter, const Row& row, int top) const
         if (text.isEmpty())
             continue;
         const TBoardTextObject& object = fObjects[i];
-        QFont font = this->font();
-        if (object.fontSize > 0)
-            font.setPixelSize(object.fontSize);
-        font.setBold(object.bold);
+        const QFont font = objectFont(object);
         painter.setFont(font);
         painter.setPen(object.color.isValid() ? object.color : palette().color(QPalette::Text));
-        const int width = object.width >= 0 ? object.width : std::max(0, rowWidth - object.offset);
+        // A column ends at its own width or at the row's right edge; a text
+        // that does not fit ends with an ellipsis rather than mid-word.
+        const int room = std::max(0, rowWidth - object.offset);
+        const int width = object.width >= 0 ? std::min(object.width, room) : room;
         const int height = object.height > 0 ? object.height : fRowHeight;
-        painter.drawText(QRect(object.offset, top, width, height), static_cast<int>(object.alignment), text);
+        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+        painter.drawText(QRect(object.offset, top, width, height), static_cast<int>(object.alignment), shown);
     }
 }

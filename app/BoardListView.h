@@ -38,11 +38,25 @@ class TBoardListView : public QAbstractScrollArea
 public:
     explicit TBoardListView(QWidget* parent = nullptr);
 
+    // Offsets, widths, font sizes and heights in unscaled pixels.
     void setTextObjects(std::vector<TBoardTextObject> objects);
-    const std::vector<TBoardTextObject>& textObjects() const { return fObjects; }
 
+    // The row height on screen: the unscaled one times the scale.
     int rowHeight() const { return fRowHeight; }
     void setRowHeight(int height);
+
+    // One factor for row height, column positions and widths and the font
+    // sizes of the text objects (a text object without its own size uses the
+    // widget's font, which the caller scales).
+    qreal scale() const { return fScale; }
+    void setScale(qreal scale);
+
+    // On-screen width of a text in the font of the named text object; 0 when
+    // there is no such object.
+    int textWidth(const QString& objectName, const QString& text) const;
+    // The first text object becomes at least this wide (on-screen pixels) and
+    // every later one moves right by what it gained.
+    void setLeadingColumnWidth(int width);
 
     // Between BeginUpdate and EndUpdate nothing is repainted or re-measured.
     void BeginUpdate();
@@ -51,7 +65,6 @@ public:
     int RowCount() const { return static_cast<int>(fRows.size()); }
     // Appends an empty row and returns its index.
     int AddRow();
-    void DeleteRow(int row);
     void Clear();
     // The top row becomes the last one, with its tag and texts.
     void MoveFirstRowToEnd();
@@ -84,6 +97,8 @@ private:
     };
 
     int objectIndex(const QString& name) const;
+    QFont objectFont(const TBoardTextObject& object) const;
+    void layOutColumns();
     const Row& rowAt(int row) const;
     Row& rowAt(int row);
     void refresh();
@@ -95,9 +110,14 @@ private:
     void forgetRowPicture(std::uint64_t id);
     void forgetRowPictures();
 
-    std::vector<TBoardTextObject> fObjects;
+    std::vector<TBoardTextObject> fDesignObjects; // as given, unscaled
+    std::vector<TBoardTextObject> fObjects;       // as drawn
     std::deque<Row> fRows;
-    int fRowHeight = 44;
+    // Until the owner sets its own: one line of the default font and a little air.
+    int fDesignRowHeight = 24;
+    int fRowHeight = 24;
+    qreal fScale = 1.0;
+    int fLeadingWidth = 0;
     int fUpdateLevel = 0;
     std::uint64_t fNextRowId = 1;
 

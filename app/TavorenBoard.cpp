@@ -1,3 +1,4 @@
+#include "BoardColumns.h"
 #include "BoardListView.h"
 #include "OrnakImportLib.h"
 #include "RegionalFormat.h"
@@ -30,9 +31,6 @@ QString oneLine(QString text)
     return text;
 }
 
-// The scroll position at which the top row has left the view (row height minus two).
-constexpr int kRotateAfter = TTavorenDlg::kRowHeight - 2;
-
 } // namespace
 
 QString TTavorenDlg::ZeitAsString(double time)
@@ -54,12 +52,12 @@ void TTavorenDlg::FillListViews()
         const TOrnakEintrag& entry = aktuelleFlugleiter().Items(i);
         const int row = lvFlugleiter->AddRow();
         lvFlugleiter->setTag(row, i);
-        SetItemText(lvFlugleiter, row, QStringLiteral("Nr"), QString::number(i + 1));
-        SetItemText(lvFlugleiter, row, QStringLiteral("Flugleiter"), entry.Pilot);
-        SetItemText(lvFlugleiter, row, QStringLiteral("Bemerkung"), oneLine(entry.Notizen));
-        SetItemText(lvFlugleiter, row, QStringLiteral("Start"), ZeitAsString(entry.Start));
-        SetItemText(lvFlugleiter, row, QStringLiteral("Strich"), QStringLiteral("-"));
-        SetItemText(lvFlugleiter, row, QStringLiteral("Ende"), ZeitAsString(entry.Ende));
+        SetItemText(lvFlugleiter, row, BoardColumn::Nr, QString::number(i + 1));
+        SetItemText(lvFlugleiter, row, BoardColumn::Flugleiter, entry.Pilot);
+        SetItemText(lvFlugleiter, row, BoardColumn::Bemerkung, oneLine(entry.Notizen));
+        SetItemText(lvFlugleiter, row, BoardColumn::Start, ZeitAsString(entry.Start));
+        SetItemText(lvFlugleiter, row, BoardColumn::Strich, QStringLiteral("-"));
+        SetItemText(lvFlugleiter, row, BoardColumn::Ende, ZeitAsString(entry.Ende));
     }
 
     lvEintraege->Clear();
@@ -67,13 +65,14 @@ void TTavorenDlg::FillListViews()
         const TOrnakEintrag& entry = aktuelleEintraege().Items(i);
         const int row = lvEintraege->AddRow();
         lvEintraege->setTag(row, i);
-        SetItemText(lvEintraege, row, QStringLiteral("Nr"), QString::number(i + 1));
-        SetItemText(lvEintraege, row, QStringLiteral("Pilot"), entry.Pilot);
-        SetItemText(lvEintraege, row, QStringLiteral("Modell"), entry.Modellbezeichnung());
-        SetItemText(lvEintraege, row, QStringLiteral("Start"), ZeitAsString(entry.Start));
-        SetItemText(lvEintraege, row, QStringLiteral("Strich"), QStringLiteral("-"));
-        SetItemText(lvEintraege, row, QStringLiteral("Ende"), ZeitAsString(entry.Ende));
+        SetItemText(lvEintraege, row, BoardColumn::Nr, QString::number(i + 1));
+        SetItemText(lvEintraege, row, BoardColumn::Pilot, entry.Pilot);
+        SetItemText(lvEintraege, row, BoardColumn::Modell, entry.Modellbezeichnung());
+        SetItemText(lvEintraege, row, BoardColumn::Start, ZeitAsString(entry.Start));
+        SetItemText(lvEintraege, row, BoardColumn::Strich, QStringLiteral("-"));
+        SetItemText(lvEintraege, row, BoardColumn::Ende, ZeitAsString(entry.Ende));
     }
+    fitNumberColumns();
 }
 
 void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
@@ -95,7 +94,7 @@ void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
     const TListOfEintraege& entries = isPiloten ? aktuelleEintraege() : aktuelleFlugleiter();
     for (int row = 0; row < listView->RowCount(); ++row) {
         if (listView->Tag(row) == index) {
-            SetItemText(listView, row, QStringLiteral("Ende"), ZeitAsString(entries.Items(index).Ende));
+            SetItemText(listView, row, BoardColumn::Ende, ZeitAsString(entries.Items(index).Ende));
             break;
         }
     }
@@ -103,7 +102,8 @@ void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
 
 bool TTavorenDlg::NeedsScrolling(const TBoardListView* listView) const
 {
-    return static_cast<double>(listView->RowCount()) * kRowHeight > static_cast<double>(listView->height());
+    return static_cast<double>(listView->RowCount()) * listView->rowHeight() >
+           static_cast<double>(listView->height());
 }
 
 void TTavorenDlg::setScrollTimer(QTimer* timer, const TBoardListView* listView)
@@ -140,7 +140,8 @@ void TTavorenDlg::scrollTick(TBoardListView* listView, int& offset)
     const qint64 next = qint64{std::min(offset, listView->maxScrollPosition())} + fPixelStep;
     offset = static_cast<int>(std::clamp<qint64>(next, 0, std::numeric_limits<int>::max()));
     listView->setScrollPosition(offset);
-    if (listView->scrollPosition() > kRotateAfter) {
+    // Rotate once the top row has left the view (row height minus two).
+    if (listView->scrollPosition() > listView->rowHeight() - 2) {
         listView->MoveFirstRowToEnd();
         offset = 0;
         listView->setScrollPosition(0);

@@ -1,3 +1,4 @@
+#include "BoardColumns.h"
 #include "BoardImages.h"
 #include "BoardListView.h"
 #include "BoardSplitter.h"
@@ -6,6 +7,7 @@
 #include "ElidedLabel.h"
 #include "TavorenMain.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,44 +31,51 @@ const QColor kBlue(0x00, 0x00, 0xFF);
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 
+// Unscaled sizes of the bars above the lists.
+constexpr int kTitleHeight = 33;
+constexpr int kPanelHeight = 40;
+constexpr int kHeaderHeight = 30;
+constexpr int kListMargin = 3;
+constexpr int kMinPanelHeight = 90;
+
 // Columns shared by every list: number and times.
 std::vector<TBoardTextObject> timeColumns(int fontSize, const QColor& colour)
 {
-    return {{QStringLiteral("Nr"), 0, 20, fontSize, false, kLeft, colour},
-            {QStringLiteral("Start"), 20, 50, fontSize, false, kCentre, colour},
-            {QStringLiteral("Strich"), 70, 10, fontSize, false, kCentre, colour},
-            {QStringLiteral("Ende"), 80, 50, fontSize, false, kCentre, colour}};
+    return {{BoardColumn::Nr, 0, 20, fontSize, false, kLeft, colour},
+            {BoardColumn::Start, 20, 50, fontSize, false, kCentre, colour},
+            {BoardColumn::Strich, 70, 10, fontSize, false, kCentre, colour},
+            {BoardColumn::Ende, 80, 50, fontSize, false, kCentre, colour}};
 }
 
 std::vector<TBoardTextObject> flugleiterColumns()
 {
     auto columns = timeColumns(16, QColor());
-    columns.push_back({QStringLiteral("Flugleiter"), 140, 450, 20, true, kLeft, kRed});
-    columns.push_back({QStringLiteral("Bemerkung"), 600, -1, 20, true, kLeft, QColor()});
+    columns.push_back({BoardColumn::Flugleiter, 140, 450, 20, true, kLeft, kRed});
+    columns.push_back({BoardColumn::Bemerkung, 600, -1, 20, true, kLeft, QColor()});
     return columns;
 }
 
 std::vector<TBoardTextObject> pilotenColumns()
 {
     auto columns = timeColumns(16, QColor());
-    columns.push_back({QStringLiteral("Pilot"), 140, 450, 20, true, kLeft, QColor(), 44});
-    columns.push_back({QStringLiteral("Modell"), 600, 450, 16, false, kLeft, QColor()});
+    columns.push_back({BoardColumn::Pilot, 140, 450, 20, true, kLeft, QColor(), TTavorenDlg::kRowHeight});
+    columns.push_back({BoardColumn::Modell, 600, 450, 16, false, kLeft, QColor()});
     return columns;
 }
 
 std::vector<TBoardTextObject> flugleiterHeaderColumns()
 {
     auto columns = timeColumns(0, kRoyalBlue);
-    columns.push_back({QStringLiteral("Flugleiter"), 140, 450, 0, false, kLeft, kRed});
-    columns.push_back({QStringLiteral("Bemerkung"), 600, 450, 0, false, kLeft, kRoyalBlue});
+    columns.push_back({BoardColumn::Flugleiter, 140, 450, 0, false, kLeft, kRed});
+    columns.push_back({BoardColumn::Bemerkung, 600, 450, 0, false, kLeft, kRoyalBlue});
     return columns;
 }
 
 std::vector<TBoardTextObject> pilotenHeaderColumns()
 {
     auto columns = timeColumns(0, kRoyalBlue);
-    columns.push_back({QStringLiteral("Pilot"), 140, 450, 0, false, kLeft, kRoyalBlue});
-    columns.push_back({QStringLiteral("Modell"), 600, 450, 0, false, kLeft, kRoyalBlue});
+    columns.push_back({BoardColumn::Pilot, 140, 450, 0, false, kLeft, kRoyalBlue});
+    columns.push_back({BoardColumn::Modell, 600, 450, 0, false, kLeft, kRoyalBlue});
     return columns;
 }
 
@@ -90,8 +101,6 @@ QToolButton* imageButton(const QPixmap& pixmap, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setIcon(QIcon(pixmap));
-    button->setIconSize(QSize(32, 32));
-    button->setFixedSize(34, 34);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -101,18 +110,19 @@ TBoardListView* headerList(std::vector<TBoardTextObject> columns, QWidget* paren
 {
     auto* list = new TBoardListView(parent);
     list->setTextObjects(std::move(columns));
-    list->setRowHeight(30);
-    list->setFixedHeight(30);
+    list->setRowHeight(kHeaderHeight);
     return list;
 }
 
 // Gives a list its margins inside a host widget; returns the host's layout.
-QVBoxLayout* hostWithMargins(QWidget* host, QWidget* content, const QMargins& margins)
+QVBoxLayout* hostWithMargins(QWidget* host, QWidget* content, const QMargins& margins,
+                             std::vector<std::pair<QLayout*, QMargins>>& scaled)
 {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(margins);
     layout->setSpacing(0);
     layout->addWidget(content);
+    scaled.emplace_back(layout, margins);
     return layout;
 }
 
@@ -152,6 +162,95 @@ void TTavorenDlg::buildLayout()
     windowLayout->addWidget(TabControl);
     buildMenu();
     buildTimers();
+    applyScale(1.0);
+}
+
+void TTavorenDlg::applyScale(qreal scale)
+{
+    fScale = scale;
+    const auto px = [scale](int value) {
+        return static_cast<int>(std::lround(value * scale));
+    };
+    // Labels, buttons and the header lists take the window's font; the rows
+    // of the lists scale their own font sizes.
+    if (scale == 1.0) {
+        setFont(QFont());
+    } else {
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else
+            font.setPixelSize(std::max(1, px(font.pixelSize())));
+        setFont(font);
+    }
+
+    rectUeb1->setFixedHeight(px(kTitleHeight));
+    VesmarLogo->setGeometry(px(5), 0, px(65), px(kTitleHeight));
+    const QPixmap logo = BoardImages::withOpacity(BoardImages::publisherLogo(), 0.4);
+    VesmarLogo->setPixmap(scale == 1.0 ? logo
+                                       : logo.scaledToHeight(px(logo.height()), Qt::SmoothTransformation));
+    Panel1->setFixedHeight(px(kPanelHeight));
+    for (QToolButton* button : {imageStart, imageStop}) {
+        button->setIconSize(QSize(px(32), px(32)));
+        button->setFixedSize(px(34), px(34));
+    }
+    lbInfo->setFixedWidth(px(239));
+    btMenu->setFixedSize(px(48), px(48));
+    for (const auto& [spacer, width] : fScaledSpacings)
+        spacer->changeSize(px(width), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    Panel1->layout()->invalidate();
+    for (const auto& [layout, margins] : fScaledMargins)
+        layout->setContentsMargins(px(margins.left()), px(margins.top()), px(margins.right()),
+                                   px(margins.bottom()));
+
+    for (TBoardListView* header : {ListViewHeaderFlugleiter, ListViewHeaderPiloten}) {
+        header->setScale(scale);
+        header->setFixedHeight(header->rowHeight());
+    }
+    lvFlugleiter->setScale(scale);
+    lvEintraege->setScale(scale);
+    pFlugleiter->setMinimumHeight(px(kMinPanelHeight));
+    fLowerPanel->setMinimumHeight(px(kMinPanelHeight));
+
+    Rectangle8->setFixedHeight(px(kTitleHeight));
+    btZurueck->setFixedSize(px(48), px(kTitleHeight));
+    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(px(96), Qt::SmoothTransformation));
+    imageVesmar->setFixedHeight(px(96));
+    lbAppVersion->setFixedHeight(px(23));
+    QFont memoFont = memLizenzInfo->font();
+    memoFont.setPixelSize(px(11));
+    memLizenzInfo->setFont(memoFont);
+    btLinkDatenschutz->setFixedHeight(px(25));
+
+    lbMenu->setGeometry(px(8), px(70), px(200), px(179));
+    for (int i = 0; i < lbMenu->count(); ++i) {
+        QListWidgetItem* item = lbMenu->item(i);
+        item->setSizeHint(QSize(px(200), px(50)));
+        QFont itemFont = font();
+        itemFont.setBold(item->font().bold());
+        item->setFont(itemFont);
+    }
+    // A widget with a style sheet of its own keeps the font it was polished
+    // with; it gets the scaled one explicitly.
+    for (QWidget* styled : std::initializer_list<QWidget*>{lbStatus, lbAppVersion, btLinkDatenschutz})
+        styled->setFont(font());
+
+    fitNumberColumns();
+}
+
+void TTavorenDlg::fitNumberColumns()
+{
+    // The number column is as wide as the largest number shown (or the
+    // header's "Nr"), plus a gap, so that numbers never touch the start time.
+    const int gap = static_cast<int>(std::lround(4 * fScale));
+    const auto fit = [gap](TBoardListView* header, TBoardListView* list) {
+        const int widest = std::max(header->textWidth(BoardColumn::Nr, BoardColumn::Nr),
+                                    list->textWidth(BoardColumn::Nr, QString::number(list->RowCount())));
+        header->setLeadingColumnWidth(widest + gap);
+        list->setLeadingColumnWidth(widest + gap);
+    };
+    fit(ListViewHeaderFlugleiter, lvFlugleiter);
+    fit(ListViewHeaderPiloten, lvEintraege);
 }
 
 QWidget* TTavorenDlg::buildDatenPage()
@@ -165,7 +264,8 @@ QWidget* TTavorenDlg::buildDatenPage()
 
     ListViewHeaderFlugleiter = headerList(flugleiterHeaderColumns(), nullptr);
     auto* headerFlugleiterHost = new QWidget(page);
-    hostWithMargins(headerFlugleiterHost, ListViewHeaderFlugleiter, QMargins(3, 3, 3, 0));
+    hostWithMargins(headerFlugleiterHost, ListViewHeaderFlugleiter,
+                    QMargins(kListMargin, kListMargin, kListMargin, 0), fScaledMargins);
     layout->addWidget(headerFlugleiterHost);
 
     Splitter1 = new TBoardSplitter(page);
@@ -174,26 +274,28 @@ QWidget* TTavorenDlg::buildDatenPage()
     };
 
     pFlugleiter = new QWidget;
-    pFlugleiter->setMinimumHeight(90);
     lvFlugleiter = new TBoardListView;
     lvFlugleiter->setObjectName(QStringLiteral("lvFlugleiter"));
     lvFlugleiter->setTextObjects(flugleiterColumns());
-    fFlugleiterMargins = hostWithMargins(pFlugleiter, lvFlugleiter, QMargins(3, 0, 3, 3));
+    fFlugleiterMargins = hostWithMargins(pFlugleiter, lvFlugleiter,
+                                         QMargins(kListMargin, 0, kListMargin, kListMargin), fScaledMargins);
 
-    auto* lower = new QWidget;
-    lower->setMinimumHeight(90);
+    fLowerPanel = new QWidget;
+    QWidget* lower = fLowerPanel;
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
     ListViewHeaderPiloten = headerList(pilotenHeaderColumns(), nullptr);
     auto* headerPilotenHost = new QWidget(lower);
-    hostWithMargins(headerPilotenHost, ListViewHeaderPiloten, QMargins(3, 3, 3, 0));
+    hostWithMargins(headerPilotenHost, ListViewHeaderPiloten,
+                    QMargins(kListMargin, kListMargin, kListMargin, 0), fScaledMargins);
     lowerLayout->addWidget(headerPilotenHost);
     pEintraege = new QWidget(lower);
     lvEintraege = new TBoardListView;
     lvEintraege->setObjectName(QStringLiteral("lvEintraege"));
     lvEintraege->setTextObjects(pilotenColumns());
-    fEintraegeMargins = hostWithMargins(pEintraege, lvEintraege, QMargins(3, 0, 3, 3));
+    fEintraegeMargins = hostWithMargins(pEintraege, lvEintraege,
+                                        QMargins(kListMargin, 0, kListMargin, kListMargin), fScaledMargins);
     lowerLayout->addWidget(pEintraege, 1);
 
     Splitter1->addWidget(pFlugleiter);
@@ -212,15 +314,12 @@ QWidget* TTavorenDlg::buildDatenPage()
 QWidget* TTavorenDlg::buildTitleBar()
 {
     rectUeb1 = new QFrame;
-    rectUeb1->setFixedHeight(33);
     fill(rectUeb1, kMoccasin);
     auto* layout = new QHBoxLayout(rectUeb1);
     layout->setContentsMargins(0, 0, 0, 0);
     Label1 = boldCentredLabel(QStringLiteral("FTP Tavoren"), rectUeb1);
     layout->addWidget(Label1);
     VesmarLogo = new QLabel(rectUeb1);
-    VesmarLogo->setPixmap(BoardImages::withOpacity(BoardImages::publisherLogo(), 0.4));
-    VesmarLogo->setGeometry(5, 0, 65, 33);
     VesmarLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
     return rectUeb1;
 }
@@ -228,7 +327,6 @@ QWidget* TTavorenDlg::buildTitleBar()
 QWidget* TTavorenDlg::buildButtonPanel()
 {
     Panel1 = new QWidget;
-    Panel1->setFixedHeight(40);
     auto* layout = new QHBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -241,13 +339,14 @@ QWidget* TTavorenDlg::buildButtonPanel()
     connect(imageStop, &QToolButton::clicked, this, [this] { guarded([this] { imageStopClick(); }); });
 
     lbInfo = new QLabel(QStringLiteral("Countdown:"), Panel1);
-    lbInfo->setFixedWidth(239);
     lbKeinVerz = new QLabel(QStringLiteral("aktuell keine Daten auf dem Server"), Panel1);
     lbKeinVerz->setWordWrap(false);
 
     // Kiosk only: how fresh the board is, and why fetching fails.
     lbStand = new QLabel(Panel1);
     lbStand->hide();
+    lbUhr = new QLabel(Panel1);
+    lbUhr->hide();
     lbStatus = new TElidedLabel(Panel1);
     lbStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
     lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -262,25 +361,31 @@ QWidget* TTavorenDlg::buildButtonPanel()
     noticesLayout->addWidget(lbStatus, 1);
 
     btMenu = new QToolButton(Panel1);
-    btMenu->setFixedSize(48, 48);
     btMenu->setText(QStringLiteral("☰"));
     btMenu->setToolTip(QStringLiteral("Menü"));
     btMenu->setAutoRaise(true);
     btMenu->setFocusPolicy(Qt::NoFocus);
     connect(btMenu, &QToolButton::clicked, this, [this] { guarded([this] { btMenuClick(); }); });
 
-    layout->addSpacing(10);
+    const auto addSpacing = [this, layout](int width) {
+        auto* spacer = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout->addSpacerItem(spacer);
+        fScaledSpacings.emplace_back(spacer, width);
+    };
+    addSpacing(10);
     layout->addWidget(imageStart);
-    layout->addSpacing(20 + 3);
+    addSpacing(20 + 3);
     layout->addWidget(imageStop);
-    layout->addSpacing(3 + 10);
+    addSpacing(3 + 10);
     layout->addWidget(lbInfo);
-    layout->addSpacing(5);
+    addSpacing(5);
+    layout->addWidget(lbUhr);
+    addSpacing(5);
     layout->addWidget(lbStand);
-    layout->addSpacing(5);
+    addSpacing(5);
     layout->addWidget(notices, 1);
     layout->addWidget(btMenu);
-    layout->addSpacing(10);
+    addSpacing(10);
     return Panel1;
 }
 
@@ -292,7 +397,6 @@ QWidget* TTavorenDlg::buildInfoPage()
     layout->setSpacing(0);
 
     Rectangle8 = new TClickableFrame(page);
-    Rectangle8->setFixedHeight(33);
     fill(Rectangle8, kMoccasin);
     Rectangle8->onClick = [this] {
         guarded([this] { Rectangle8Click(); });
@@ -302,7 +406,6 @@ QWidget* TTavorenDlg::buildInfoPage()
     btZurueck = new QToolButton(Rectangle8);
     btZurueck->setArrowType(Qt::LeftArrow);
     btZurueck->setAutoRaise(true);
-    btZurueck->setFixedSize(48, 33);
     btZurueck->setToolTip(QStringLiteral("zurück zur Übersicht"));
     // The click belongs to the bar behind it.
     btZurueck->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -315,14 +418,11 @@ QWidget* TTavorenDlg::buildInfoPage()
     body->setContentsMargins(3, 3, 3, 3);
     body->setSpacing(6);
     imageVesmar = new QLabel(page);
-    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(96, Qt::SmoothTransformation));
-    imageVesmar->setFixedHeight(96);
     imageVesmar->setAlignment(Qt::AlignCenter);
     imageVesmar->setAttribute(Qt::WA_TransparentForMouseEvents);
     body->addWidget(imageVesmar);
 
     lbAppVersion = new QLabel(QStringLiteral("App-Version:"), page);
-    lbAppVersion->setFixedHeight(23);
     lbAppVersion->setAlignment(Qt::AlignCenter);
     lbAppVersion->setWordWrap(false);
     lbAppVersion->setStyleSheet(QStringLiteral("color: #0000FF;"));
@@ -332,15 +432,11 @@ QWidget* TTavorenDlg::buildInfoPage()
     memLizenzInfo->setReadOnly(true);
     memLizenzInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memLizenzInfo->setPlainText(licenseText());
-    QFont memoFont = memLizenzInfo->font();
-    memoFont.setPixelSize(11);
-    memLizenzInfo->setFont(memoFont);
     body->addWidget(memLizenzInfo, 1);
     layout->addLayout(body, 1);
 
     btLinkDatenschutz = new QPushButton(QStringLiteral("Datenschutzerklärung"), page);
     btLinkDatenschutz->setProperty("styleName", QStringLiteral("ButtonGelb"));
-    btLinkDatenschutz->setFixedHeight(25);
     btLinkDatenschutz->setStyleSheet(QStringLiteral("background-color: #FFFFE0;"));
     connect(btLinkDatenschutz, &QPushButton::clicked, this,
             [this] { guarded([this] { btLinkDatenschutzClick(); }); });
@@ -355,7 +451,6 @@ void TTavorenDlg::buildMenu()
 {
     menuShade = new TDimmingShade(TabControl, 0.2);
     lbMenu = new QListWidget(this);
-    lbMenu->setGeometry(8, 70, 200, 179);
     lbMenu->setFocusPolicy(Qt::NoFocus);
     lbMenu->setFrameShape(QFrame::NoFrame);
     lbMenu->setSelectionMode(QAbstractItemView::NoSelection);
@@ -366,7 +461,6 @@ void TTavorenDlg::buildMenu()
         font.setBold(bold);
         item->setFont(font);
         item->setForeground(kBlue);
-        item->setSizeHint(QSize(200, 50));
         return item;
     };
     lbItemEinstellung = addRow(QStringLiteral("Einstellungen"), true);
@@ -398,6 +492,9 @@ void TTavorenDlg::buildTimers()
     CountDown = makeTimer(1000, &TTavorenDlg::CountDownTimer);
     Scrolltimer = makeTimer(100, &TTavorenDlg::DoScrolltimer);
     ScrolltimerFlugleiter = makeTimer(100, &TTavorenDlg::ScrolltimerFlugleiterTimer);
+    UhrTimer = makeTimer(60 * 1000, &TTavorenDlg::showUhr);
+    UhrTimer->setSingleShot(true);
+    UhrTimer->setTimerType(Qt::PreciseTimer); // the minute turns on time, not up to 3 s late
 }
 
 void TTavorenDlg::buildHeaderRows()
@@ -405,15 +502,15 @@ void TTavorenDlg::buildHeaderRows()
     auto fillHeader = [this](TBoardListView* list, const QString& nameColumn, const QString& name,
                              const QString& extraColumn, const QString& extra) {
         const int row = list->AddRow();
-        SetItemText(list, row, QStringLiteral("Nr"), QStringLiteral("Nr"));
+        SetItemText(list, row, BoardColumn::Nr, BoardColumn::Nr);
         SetItemText(list, row, nameColumn, name);
         SetItemText(list, row, extraColumn, extra);
-        SetItemText(list, row, QStringLiteral("Start"), QStringLiteral("Start"));
-        SetItemText(list, row, QStringLiteral("Strich"), QStringLiteral("-"));
-        SetItemText(list, row, QStringLiteral("Ende"), QStringLiteral("Ende"));
+        SetItemText(list, row, BoardColumn::Start, BoardColumn::Start);
+        SetItemText(list, row, BoardColumn::Strich, QStringLiteral("-"));
+        SetItemText(list, row, BoardColumn::Ende, BoardColumn::Ende);
     };
-    fillHeader(ListViewHeaderFlugleiter, QStringLiteral("Flugleiter"), QStringLiteral("Flugleiter"),
-               QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung"));
-    fillHeader(ListViewHeaderPiloten, QStringLiteral("Pilot"), QStringLiteral("Pilot"),
-               QStringLiteral("Modell"), QStringLiteral("Modell"));
+    fillHeader(ListViewHeaderFlugleiter, BoardColumn::Flugleiter, BoardColumn::Flugleiter,
+               BoardColumn::Bemerkung, BoardColumn::Bemerkung);
+    fillHeader(ListViewHeaderPiloten, BoardColumn::Pilot, BoardColumn::Pilot, BoardColumn::Modell,
+               BoardColumn::Modell);
 }

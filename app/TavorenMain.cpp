@@ -25,7 +25,7 @@
 
 TTavorenDlg::TTavorenDlg(TTavorenSeams seams, QWidget* parent) : QWidget(parent), fSeams(std::move(seams))
 {
-    resize(1033, 600);
+    resize(kDesignWidth, kDesignHeight);
     buildLayout();
     FormCreate();
 }
@@ -165,7 +165,7 @@ void TTavorenDlg::AlignListHeights()
     auto align = [](TBoardListView* list, QVBoxLayout* margins) {
         QMargins m = margins->contentsMargins();
         const int room = m.bottom() + list->height();
-        m.setBottom(room % kRowHeight);
+        m.setBottom(room % list->rowHeight());
         if (m != margins->contentsMargins()) {
             margins->setContentsMargins(m);
             margins->activate(); // the new height counts at once, e.g. for NeedsScrolling
@@ -177,7 +177,8 @@ void TTavorenDlg::AlignListHeights()
 
 void TTavorenDlg::setPanelHeight(float height)
 {
-    const int panel = static_cast<int>(std::lround(height));
+    // Stored unscaled, so that it means the same share of the screen.
+    const int panel = static_cast<int>(std::lround(height * fScale));
     pFlugleiter->resize(pFlugleiter->width(), panel);
     const int total = Splitter1->height();
     Splitter1->setSizes({panel, std::max(1, total - panel - Splitter1->handleWidth())});
@@ -226,7 +227,10 @@ QDateTime TTavorenDlg::now() const
 void TTavorenDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    guarded([this] { UpdateListLayout(); });
+    guarded([this] {
+        updateScale();
+        UpdateListLayout();
+    });
 }
 
 bool TTavorenDlg::eventFilter(QObject* watched, QEvent* event)

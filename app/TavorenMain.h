@@ -4,13 +4,18 @@
 #include "ViewerConst.h"
 
 #include <QDateTime>
+#include <QMargins>
 #include <QStringList>
 #include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
+class QLayout;
+class QSpacerItem;
+class TCursorHider;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -56,6 +61,7 @@ public:
     QLabel* lbKeinVerz = nullptr;
     QLabel* lbStand = nullptr;  // kiosk: time of the last fetch that succeeded
     QLabel* lbStatus = nullptr; // kiosk: since when fetching fails, when it tries next, and why
+    QLabel* lbUhr = nullptr;    // kiosk: today's date and the time of day
     QToolButton* btMenu = nullptr;
     TBoardListView* ListViewHeaderFlugleiter = nullptr;
     QWidget* pFlugleiter = nullptr;
@@ -82,7 +88,12 @@ public:
     QTimer* CountDown = nullptr;
     QTimer* Scrolltimer = nullptr;
     QTimer* ScrolltimerFlugleiter = nullptr;
+    QTimer* UhrTimer = nullptr; // kiosk: fires at the start of each minute
 
+    // The board's own size; in kiosk mode it is scaled to fill the screen.
+    static constexpr int kDesignWidth = 1033;
+    static constexpr int kDesignHeight = 600;
+    // A board row's height before scaling.
     static constexpr int kRowHeight = 44;
     static const QString kPrivacyUrl;
 
@@ -150,6 +161,9 @@ public:
     bool isFetching() const { return fFetching; }
     int scrollOffsetEintraege() const { return fYPosEintraege; }
     int scrollOffsetFlugleiter() const { return fYPosFlugleiter; }
+    // 1 with Kiosk off; with Kiosk on min(width / 1033, height / 600).
+    qreal boardScale() const { return fScale; }
+    const TCursorHider* cursorHider() const { return fCursorHider; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -186,6 +200,10 @@ private:
     void reportFetch(const TFetchResult& result) const;
     void applySettings(const TFtpDataRec& settings);
     void applyKioskState();
+    void updateScale();
+    void applyScale(qreal scale);
+    void fitNumberColumns();
+    void showUhr();
     void setScrollTimer(QTimer* timer, const TBoardListView* listView);
     void scrollTick(TBoardListView* listView, int& offset);
     void setRunning(bool running);
@@ -197,6 +215,13 @@ private:
     TTavorenSeams fSeams;
     QVBoxLayout* fFlugleiterMargins = nullptr;
     QVBoxLayout* fEintraegeMargins = nullptr;
+    // Sizes before scaling of what applyScale() resizes.
+    std::vector<std::pair<QSpacerItem*, int>> fScaledSpacings;
+    std::vector<std::pair<QLayout*, QMargins>> fScaledMargins;
+    qreal fScale = 1.0;
+    bool fCoversScreen = false;     // kiosk made the window cover its screen
+    QWidget* fLowerPanel = nullptr; // the pilots' header and list below the splitter
+    TCursorHider* fCursorHider = nullptr;
 
     TFtpDataRec FtpData;
     // The day's entries, the files read today, the remote manager and the importer.

@@ -1,3 +1,4 @@
+#include "CursorHider.h"
 #include "EinstellungenDB.h"
 #include "RetrievalCore.h"
 #include "TavorenLog.h"
@@ -6,9 +7,14 @@
 #include "ViewerEinstellungFrm.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 const QString TTavorenDlg::kPrivacyUrl = QStringLiteral("https://www.vesmar.example/datenschutz-flugbuch");
@@ -131,11 +137,62 @@ void TTavorenDlg::applyKioskState()
     lbStand->setVisible(FtpData.Kiosk);
     lbStatus->setVisible(FtpData.Kiosk && fFailingSince.isValid());
     showStand();
+    lbUhr->setVisible(FtpData.Kiosk);
+    showUhr();
+    if (!fCursorHider)
+        fCursorHider = new TCursorHider(5000, this);
+    fCursorHider->setEnabled(FtpData.Kiosk);
+    // Qt's own window state: no window-manager rule needed, on X11 and Wayland alike.
+    if (FtpData.Kiosk) {
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        // Without a window manager (a bare X server) nobody acts on the state:
+        // cover the screen ourselves as well.
+        if (const QScreen* own = screen())
+            setGeometry(own->geometry());
+        fCoversScreen = true;
+        updateScale();
+    } else {
+        // Unscaled first: the scaled bars would keep the window from shrinking.
+        updateScale();
+        layout()->activate(); // the window's minimum size follows the unscaled bars
+        // Some platforms (the frame-buffer ones) never report the state.
+        if (std::exchange(fCoversScreen, false)) {
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+            resize(kDesignWidth, kDesignHeight);
+        }
+    }
+}
+
+void TTavorenDlg::updateScale()
+{
+    // One factor for everything, so the board looks as designed, only larger
+    // or smaller; the side with less room decides.
+    const qreal scale = FtpData.Kiosk ? std::min(static_cast<qreal>(width()) / kDesignWidth,
+                                                 static_cast<qreal>(height()) / kDesignHeight)
+                                      : 1.0;
+    if (scale > 0 && scale != fScale) {
+        applyScale(scale);
+        setPanelHeight(FtpData.pFlugleiterHeight);
+    }
+}
+
+void TTavorenDlg::showUhr()
+{
+    if (!FtpData.Kiosk) {
+        UhrTimer->stop();
+        return;
+    }
+    const QDateTime time = now();
+    lbUhr->setText(
+        QLocale(QLocale::German, QLocale::Germany).toString(time, QStringLiteral("ddd dd.MM.yyyy  HH:mm")));
+    // Next at the start of the coming minute.
+    const qint64 intoMinute = time.time().second() * 1000LL + time.time().msec();
+    UhrTimer->start(static_cast<int>(60 * 1000 - intoMinute));
 }
 
 void TTavorenDlg::Splitter1MouseUp()
 {
-    const float height = static_cast<float>(pFlugleiter->height());
+    const float height = static_cast<float>(pFlugleiter->height() / fScale);
     FtpData.pFlugleiterHeight = height;
     try {
         fdbEinst->SavePanelHeight(height);

@@ -1,3 +1,4 @@
+#include "QtGerman.h"
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtGerman(app);
     TSystemdWatchdog watchdog;
     TTavorenSeams seams;
     seams.keepAlive = [&watchdog] {

@@ -1,5 +1,6 @@
 // Cost of one scroll tick and of rebuilding the board, by number of rows.
 // A tick must cost the same whatever the number of rows.
+#include "BoardColumns.h"
 #include "BoardListView.h"
 #include "DateTimeUtil.h"
 #include "EinstellungenDB.h"
@@ -55,7 +56,7 @@ void BM_ScrollTickEveryTickRotates(benchmark::State& state)
     Board board(static_cast<int>(state.range(0)), 43);
     for (auto _ : state)
         board.window->DoScrolltimer();
-    benchmark::DoNotOptimize(board.window->lvEintraege->GetItemText(0, QStringLiteral("Nr")));
+    benchmark::DoNotOptimize(board.window->lvEintraege->GetItemText(0, BoardColumn::Nr));
 }
 
 void BM_ScrollTickPixelStep1(benchmark::State& state)

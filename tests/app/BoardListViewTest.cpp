@@ -27,7 +27,7 @@ protected:
     }
 };
 
-std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight)
+std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight, int nameWidth = -1)
 {
     auto list = std::make_unique<TBoardListView>();
     TBoardTextObject nr;
@@ -36,6 +36,7 @@ std::unique_ptr<TBoardListView> makeList(int rows, int visibleHeight)
     TBoardTextObject name;
     name.name = QStringLiteral("Pilot");
     name.offset = 20;
+    name.width = nameWidth;
     list->setTextObjects({nr, name});
     list->setRowHeight(44);
     list->resize(300, visibleHeight);
@@ -70,9 +71,9 @@ TEST(BoardListView, ScrollPositionStaysWithinContent)
     EXPECT_EQ(list->scrollPosition(), 0);
     list->setScrollPosition(500);
     EXPECT_EQ(list->scrollPosition(), 88);
-    list->DeleteRow(0); // 176 px of rows: the range shrinks and the position with it
-    EXPECT_EQ(list->maxScrollPosition(), 44);
-    EXPECT_EQ(list->scrollPosition(), 44);
+    list->setRowHeight(35); // 175 px of rows: the range shrinks and the position with it
+    EXPECT_EQ(list->maxScrollPosition(), 43);
+    EXPECT_EQ(list->scrollPosition(), 43);
 }
 
 TEST(BoardListView, MovingTheTopRowKeepsItsTagAndTexts)
@@ -108,7 +109,8 @@ namespace {
 
 // The rows of the pilot list as the board draws them: numbers, centred times,
 // a bold name, a model, different sizes and colours.
-std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool show = true)
+std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool show = true,
+                                              qreal scale = 1.0)
 {
     auto list = std::make_unique<TBoardListView>();
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -118,6 +120,7 @@ std::unique_ptr<TBoardListView> makeBoardRows(int rows, int visibleHeight, bool 
                           {QStringLiteral("Pilot"), 140, 450, 20, true, left, QColor(Qt::red), 44},
                           {QStringLiteral("Modell"), 600, 450, 16, false, left, QColor()}});
     list->setRowHeight(44);
+    list->setScale(scale);
     list->resize(1033, visibleHeight);
     list->BeginUpdate();
     for (int i = 0; i < rows; ++i) {
@@ -179,16 +182,16 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
         int step;
         int ticks;
         int changeTextAtTick; // -1: none; else a visible row's name changes then
+        qreal scale = 1.0;
     };
     const Case cases[] = {
-        {"one_pixel_within_a_row", 1, 20, -1},
-        {"one_pixel_across_two_rotations", 1, 100, -1},
-        {"seven_pixels_across_rotations", 7, 30, -1},
-        {"text_changes_while_scrolling", 7, 30, 9},
+        {"one_pixel_within_a_row", 1, 20, -1},         {"one_pixel_across_two_rotations", 1, 100, -1},
+        {"seven_pixels_across_rotations", 7, 30, -1},  {"text_changes_while_scrolling", 7, 30, 9},
+        {"scaled_up_across_rotations", 7, 30, 9, 1.8}, {"scaled_down_across_rotations", 3, 30, -1, 0.774},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto list = makeBoardRows(40, 300);
+        auto list = makeBoardRows(40, 300, true, c.scale);
         int rotations = 0;
         QString changedRowNr;
         for (int i = 0; i < c.ticks; ++i) {
@@ -206,7 +209,7 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
         // The same rows, put in place before the list is first shown: no
         // picture of an earlier text can be left in it.
-        auto fresh = makeBoardRows(40, 300, false);
+        auto fresh = makeBoardRows(40, 300, false, c.scale);
         for (int r = 0; r < rotations; ++r)
             fresh->MoveFirstRowToEnd();
         for (int row = 0; row < fresh->RowCount(); ++row)
@@ -219,7 +222,8 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
         ASSERT_FALSE(scrolled.isNull());
         EXPECT_EQ(scrolled.size(), QSize(1033, 300));
-        EXPECT_EQ(rotations, c.step * c.ticks / 43) << "the case must scroll as far as its name says";
+        EXPECT_EQ(rotations, c.step * c.ticks / (list->rowHeight() - 1))
+            << "the case must scroll as far as its name says";
         EXPECT_TRUE(scrolled == repainted) << "position " << list->scrollPosition();
         EXPECT_TRUE(scrolled == direct) << "position " << list->scrollPosition();
     }
@@ -227,21 +231,104 @@ TEST(BoardListViewPixels, ScrolledPixelsEqualAFullRepaint)
 
 TEST(BoardListViewPixels, AScrollStepPaintsOnlyTheStripThatComesIntoView)
 {
-    auto list = makeBoardRows(40, 300);
-    PaintedRegion painted;
-    list->viewport()->installEventFilter(&painted);
-    for (int i = 0; i < 60; ++i) {
+    for (const qreal scale : {1.0, 1.8}) {
+        SCOPED_TRACE(scale);
+        auto list = makeBoardRows(40, 300, true, scale);
+        PaintedRegion painted;
+        list->viewport()->installEventFilter(&painted);
+        for (int i = 0; i < list->rowHeight() + 16; ++i) {
+            painted.region = QRegion();
+            const QString topBefore = list->GetItemText(0, QStringLiteral("Nr"));
+            tick(list.get(), 1);
+            SCOPED_TRACE(i);
+            // The tick that rotates goes to position 43 and then on to the row's
+            // end (44, or 0 after the rotation): two pixels.
+            const int moved = list->GetItemText(0, QStringLiteral("Nr")) != topBefore ? 2 : 1;
+            EXPECT_EQ(painted.region.boundingRect(), QRect(0, 300 - moved, 1033, moved));
+        }
         painted.region = QRegion();
-        const QString topBefore = list->GetItemText(0, QStringLiteral("Nr"));
-        tick(list.get(), 1);
-        SCOPED_TRACE(i);
-        // The tick that rotates goes to position 43 and then on to the row's
-        // end (44, or 0 after the rotation): two pixels.
-        const int moved = list->GetItemText(0, QStringLiteral("Nr")) != topBefore ? 2 : 1;
-        EXPECT_EQ(painted.region.boundingRect(), QRect(0, 300 - moved, 1033, moved));
+        list->SetItemText(3, QStringLiteral("Modell"), QStringLiteral("Piper Cub"));
+        QApplication::processEvents();
+        EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
     }
-    painted.region = QRegion();
-    list->SetItemText(3, QStringLiteral("Modell"), QStringLiteral("Piper Cub"));
+}
+
+namespace {
+
+// The box around every pixel that differs clearly from the bottom-right one
+// (the rows used here leave that corner empty).
+QRect inkBox(TBoardListView* list, int fromX = 0)
+{
     QApplication::processEvents();
-    EXPECT_FALSE(painted.region.isEmpty()) << "a changed text is painted";
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = fromX; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background)) >
+                120)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+TEST(BoardListView, TextThatDoesNotFitEndsWithAnEllipsisInsideItsColumn)
+{
+    const QString remark =
+        QStringLiteral("Funkgerät geladen, Akku voll, Empfänger geprüft und alles bereit für heute");
+    struct Case
+    {
+        const char* what;
+        int width;     // of the column; -1: to the row's edge
+        int columnEnd; // where the text must end, in a 300 px row starting at 20
+    };
+    for (const Case& c :
+         {Case{"own width", 100, 120}, Case{"to the edge", -1, 300}, Case{"past the edge", 450, 300}}) {
+        SCOPED_TRACE(c.what);
+        auto list = makeList(1, 88, c.width);
+        list->SetItemText(0, QStringLiteral("Pilot"), remark);
+        const QRect ink = inkBox(list.get());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_LT(ink.right(), c.columnEnd);
+        // The text uses its room up to the ellipsis instead of stopping a word early.
+        EXPECT_GT(ink.right(), c.columnEnd - 20);
+        // It ends in dots, low and flat, not in a letter cut in half.
+        const QRect end = inkBox(list.get(), ink.right() - 3);
+        EXPECT_LE(end.height(), 4) << "the last pixels reach " << end.height() << " px high";
+        EXPECT_GE(end.top(), ink.bottom() - 4);
+        EXPECT_LT(list->textWidth(QStringLiteral("Pilot"), remark), 500)
+            << "the remark is not too long to test";
+        EXPECT_GT(list->textWidth(QStringLiteral("Pilot"), remark), c.columnEnd - 20);
+    }
+}
+
+TEST(BoardListView, ScaleAndLeadingWidthMoveTheColumns)
+{
+    struct Case
+    {
+        qreal scale;
+        int leading; // on-screen width asked for the first column
+        int rowHeight;
+        int textLeft; // the second column's offset on screen
+    };
+    for (const Case& c : {Case{1.0, 0, 44, 20}, Case{1.0, 45, 44, 45}, Case{2.0, 0, 88, 40},
+                          Case{2.0, 30, 88, 40}, Case{2.0, 60, 88, 60}, Case{0.5, 0, 22, 10}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", leading " << c.leading);
+        auto list = makeList(1, 100);
+        list->SetItemText(0, QStringLiteral("Nr"), QString());
+        list->SetItemText(0, QStringLiteral("Pilot"), QStringLiteral("IIII"));
+        list->setScale(c.scale);
+        list->setLeadingColumnWidth(c.leading);
+        EXPECT_EQ(list->rowHeight(), c.rowHeight);
+        const QRect ink = inkBox(list.get());
+        ASSERT_FALSE(ink.isEmpty());
+        // The glyph's own bearing puts the ink a pixel or two right of the offset.
+        EXPECT_GE(ink.left(), c.textLeft);
+        EXPECT_LE(ink.left(), c.textLeft + 3 * c.scale);
+        EXPECT_LT(ink.bottom(), c.rowHeight);
+    }
 }

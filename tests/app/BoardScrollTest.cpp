@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BoardColumns.h"
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DateTimeUtil.h"
@@ -93,18 +94,18 @@ TEST_F(BoardTest, FillListViewsNumbersRowsAndPutsRemarksOnOneLine)
     w.FillListViews();
 
     EXPECT_EQ(
-        columnTexts(w.lvFlugleiter, QStringLiteral("Bemerkung")),
+        columnTexts(w.lvFlugleiter, BoardColumn::Bemerkung),
         (QStringList{QStringLiteral("Nord Süd"), QStringLiteral("Nord Süd"), QStringLiteral("NordSüd")}));
-    EXPECT_EQ(columnTexts(w.lvFlugleiter, QStringLiteral("Nr")),
+    EXPECT_EQ(columnTexts(w.lvFlugleiter, BoardColumn::Nr),
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Ende")), QStringLiteral("12:15"));
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Ende), QStringLiteral("12:15"));
     EXPECT_EQ(w.lvFlugleiter->Tag(2), 2);
     ASSERT_EQ(w.lvEintraege->RowCount(), 1);
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Pilot")), QStringLiteral("Anna"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Modell")), QStringLiteral("Modell Anna"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Start")), QStringLiteral("14:30"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Strich")), QStringLiteral("-"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Ende")), QString());
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Pilot), QStringLiteral("Anna"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Modell), QStringLiteral("Modell Anna"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Start), QStringLiteral("14:30"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Strich), QStringLiteral("-"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Ende), QString());
 
     // A second fill replaces the rows instead of adding to them.
     w.FillListViews();
@@ -115,7 +116,7 @@ TEST_F(BoardTest, FillListViewsNumbersRowsAndPutsRemarksOnOneLine)
 TEST_F(BoardScrollTest, ListThatExactlyFitsDoesNotScrollOneMoreRowDoes)
 {
     TTavorenDlg& w = boardWithPilots(1, 0);
-    EXPECT_EQ(w.lvEintraege->RowCount() * 44, w.lvEintraege->height());
+    EXPECT_EQ(w.lvEintraege->RowCount() * TTavorenDlg::kRowHeight, w.lvEintraege->height());
     EXPECT_FALSE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_FALSE(w.Scrolltimer->isActive());
     w.DoScrolltimer();
@@ -135,16 +136,16 @@ TEST_F(BoardScrollTest, RowRotatesOnceItHasLeftTheViewAndNumbersTravelWithIt)
     for (int tick = 1; tick <= 42; ++tick)
         w.DoScrolltimer();
     EXPECT_EQ(w.lvEintraege->scrollPosition(), 42);
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QStringLiteral("1"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QStringLiteral("1"));
 
     w.DoScrolltimer(); // 43 > 42: the top row goes to the bottom
     EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
     EXPECT_EQ(w.scrollOffsetEintraege(), 0);
     EXPECT_EQ(w.lvEintraege->RowCount(), rows);
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QStringLiteral("2"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, QStringLiteral("Nr")), QStringLiteral("1"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, QStringLiteral("Pilot")), QStringLiteral("Pilot 1"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, QStringLiteral("Strich")), QStringLiteral("-"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QStringLiteral("2"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, BoardColumn::Nr), QStringLiteral("1"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, BoardColumn::Pilot), QStringLiteral("Pilot 1"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(rows - 1, BoardColumn::Strich), QStringLiteral("-"));
     EXPECT_EQ(w.lvEintraege->Tag(rows - 1), 0);
 }
 
@@ -157,7 +158,7 @@ TEST_F(BoardScrollTest, PixelStepZeroNeverMovesStepFortyThreeRotatesEveryTick)
         for (int tick = 0; tick < 100; ++tick)
             w.DoScrolltimer();
         EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
-        EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QStringLiteral("1"));
+        EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QStringLiteral("1"));
     }
     {
         SCOPED_TRACE("step 43");
@@ -166,7 +167,7 @@ TEST_F(BoardScrollTest, PixelStepZeroNeverMovesStepFortyThreeRotatesEveryTick)
         for (int tick = 1; tick <= rows + 4; ++tick) {
             w.DoScrolltimer();
             EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
-            EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QString::number(tick % rows + 1));
+            EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QString::number(tick % rows + 1));
         }
     }
 }
@@ -179,7 +180,7 @@ TEST_F(BoardScrollTest, ExtremePixelStepsNeitherOverflowNorRunBackwards)
         for (int tick = 1; tick <= 3; ++tick) {
             w.DoScrolltimer();
             EXPECT_EQ(w.scrollOffsetEintraege(), 0);
-            EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QString::number(tick + 1));
+            EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QString::number(tick + 1));
         }
     }
     {
@@ -189,14 +190,14 @@ TEST_F(BoardScrollTest, ExtremePixelStepsNeitherOverflowNorRunBackwards)
             w.DoScrolltimer();
         EXPECT_EQ(w.scrollOffsetEintraege(), 0);
         EXPECT_EQ(w.lvEintraege->scrollPosition(), 0);
-        EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Nr")), QStringLiteral("1"));
+        EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Nr), QStringLiteral("1"));
     }
 }
 
 TEST_F(BoardScrollTest, FlightDirectorListScrollsWithItsOwnOffset)
 {
     TTavorenDlg& w = boardWithPilots(43, 0);
-    const int fitting = w.lvFlugleiter->height() / 44;
+    const int fitting = w.lvFlugleiter->height() / TTavorenDlg::kRowHeight;
     for (int i = 0; i < fitting + 1; ++i) {
         auto director = entry(QStringLiteral("Leiter %1").arg(i + 1), at(9, i));
         director->istFlugleiter = true;
@@ -207,8 +208,8 @@ TEST_F(BoardScrollTest, FlightDirectorListScrollsWithItsOwnOffset)
     EXPECT_TRUE(w.ScrolltimerFlugleiter->isActive());
     EXPECT_FALSE(w.Scrolltimer->isActive()) << "the pilots still fit";
     w.ScrolltimerFlugleiterTimer();
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Flugleiter")), QStringLiteral("Leiter 2"));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Pilot")), QStringLiteral("Pilot 1"));
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Flugleiter), QStringLiteral("Leiter 2"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Pilot), QStringLiteral("Pilot 1"));
 }
 
 // Each list takes the end time from its own entry list and finds the row by its tag
@@ -238,8 +239,8 @@ TEST_F(BoardScrollTest, UpdateEndeFindsARotatedRowByItsTag)
             entries.Items(1).Ende = at(10, 45);
             timer->start();
             w.UpdateEnde(1, list);
-            EXPECT_EQ(list->GetItemText(rows - 1, QStringLiteral("Ende")), QStringLiteral("10:45"));
-            EXPECT_EQ(columnTexts(list, QStringLiteral("Ende")).count(QString()), rows - 1);
+            EXPECT_EQ(list->GetItemText(rows - 1, BoardColumn::Ende), QStringLiteral("10:45"));
+            EXPECT_EQ(columnTexts(list, BoardColumn::Ende).count(QString()), rows - 1);
             EXPECT_EQ(timer->isActive(), overflowing);
         }
     }
@@ -252,7 +253,7 @@ TEST_F(BoardScrollTest, ResizeAfterStopMakesAnOverflowingListScrollAgain)
     ASSERT_FALSE(w.Scrolltimer->isActive());
     w.resize(w.width(), w.height() - 50);
     settle();
-    EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+    EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.Scrolltimer->isActive());
 }
 
@@ -272,7 +273,7 @@ TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverfl
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);
     EXPECT_FLOAT_EQ(stored.pFlugleiterHeight, 300.0f);
-    EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+    EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_TRUE(w.Scrolltimer->isActive());
     EXPECT_FALSE(w.DownloadTimer->isActive());

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BoardColumns.h"
 #include "BoardListView.h"
 #include "OrnakImportLib.h"
 
@@ -66,16 +67,16 @@ TEST_F(RetrievalCycleTest, StartUpFillsTheBoardFromTodaysDirectory)
     expectWaiting(w);
     EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
     // Later start first; numbers follow the board order.
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Nr),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Start")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Start),
               (QStringList{QStringLiteral("15:05"), QStringLiteral("14:30")}));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, QStringLiteral("Modell")), QStringLiteral("Extra 300"));
+    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Modell), QStringLiteral("Extra 300"));
     ASSERT_EQ(w.lvFlugleiter->RowCount(), 1);
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Flugleiter")), QStringLiteral("Clara"));
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, QStringLiteral("Bemerkung")), QStringLiteral("Platz Nord"));
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Flugleiter), QStringLiteral("Clara"));
+    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Bemerkung), QStringLiteral("Platz Nord"));
     // Imported files are deleted locally and remembered.
     EXPECT_TRUE(filesIn(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isEmpty());
     EXPECT_EQ(w.readFiles().size(), 2);
@@ -89,7 +90,7 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
               pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     TTavorenDlg& w = startBoard();
-    ASSERT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    ASSERT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     // As a scroll tick leaves it: Anna's row on top. Only a rebuild would undo that.
     w.lvEintraege->MoveFirstRowToEnd();
@@ -99,11 +100,11 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
     clock = clock.addSecs(120);
     w.DoDownload();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Ende")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Ende),
               (QStringList{QStringLiteral("15:10"), QString()}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Nr")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Nr),
               (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     expectWaiting(w);
 }
@@ -125,7 +126,7 @@ TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     w.DoDownload();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     EXPECT_EQ(w.readFiles(),
               (QStringList{localPath(QStringLiteral("a.xml.bak")), localPath(QStringLiteral("a.xml"))}));
@@ -158,7 +159,7 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
                  {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
         w.DoDownload();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-        EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Dora")});
+        EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Dora")});
         EXPECT_EQ(w.readFiles(), QStringList{localPath(QStringLiteral("a.xml"))});
         expectWaiting(w);
         server.reset();
@@ -240,7 +241,7 @@ TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
     EXPECT_FALSE(anyTimerActive(w));
     EXPECT_TRUE(w.imageStart->isEnabled());
     EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
 }
 
 TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
@@ -261,7 +262,7 @@ TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
 
     w.DoDownload();
     EXPECT_EQ(messages.size(), 1) << "the broken file is not fetched again today";
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
     // Its local copy stays for inspection.
     EXPECT_TRUE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
 }
@@ -314,7 +315,7 @@ TEST_F(RetrievalCycleTest, FtpsServerFillsTheBoardToo)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
     expectWaiting(w);
 }
 
@@ -343,7 +344,7 @@ TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
     refused.close();
 
     TTavorenDlg& w = startBoard();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Bernd")});
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Bernd")});
     EXPECT_FALSE(w.readFiles().contains(localPath(QStringLiteral("a.xml"))));
     // Depending on the server's order the failure was the last download (one
     // message, cycle stopped) or not (no message); it is never an import error.
@@ -357,6 +358,6 @@ TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
     else
         w.DoDownload();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
 }

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BoardColumns.h"
 #include "BoardListView.h"
 
 #include <QDir>
@@ -61,17 +62,17 @@ TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
     ASSERT_EQ(w.ListViewHeaderFlugleiter->RowCount(), 1);
     ASSERT_EQ(w.ListViewHeaderPiloten->RowCount(), 1);
     const std::vector<std::pair<QString, QString>> flugleiterHeader = {
-        {QStringLiteral("Nr"), QStringLiteral("Nr")},
-        {QStringLiteral("Flugleiter"), QStringLiteral("Flugleiter")},
-        {QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung")},
-        {QStringLiteral("Start"), QStringLiteral("Start")},
-        {QStringLiteral("Strich"), QStringLiteral("-")},
-        {QStringLiteral("Ende"), QStringLiteral("Ende")}};
+        {BoardColumn::Nr, BoardColumn::Nr},
+        {BoardColumn::Flugleiter, BoardColumn::Flugleiter},
+        {BoardColumn::Bemerkung, BoardColumn::Bemerkung},
+        {BoardColumn::Start, BoardColumn::Start},
+        {BoardColumn::Strich, QStringLiteral("-")},
+        {BoardColumn::Ende, BoardColumn::Ende}};
     for (const auto& [object, text] : flugleiterHeader)
         EXPECT_EQ(w.ListViewHeaderFlugleiter->GetItemText(0, object), text) << object.toStdString();
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Pilot")), QStringLiteral("Pilot"));
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Modell")), QStringLiteral("Modell"));
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, QStringLiteral("Bemerkung")), QString());
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Pilot), BoardColumn::Pilot);
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Modell), BoardColumn::Modell);
+    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Bemerkung), QString());
 }
 
 TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
@@ -149,8 +150,8 @@ TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
         TTavorenDlg& w = createWindow();
         showWindow();
         EXPECT_EQ(w.pFlugleiter->height(), panelHeight);
-        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / 44 * 44);
-        EXPECT_EQ(w.lvEintraege->height() % 44, 0);
+        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / TTavorenDlg::kRowHeight * TTavorenDlg::kRowHeight);
+        EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
         EXPECT_GT(w.lvEintraege->height(), 0);
     }
 }

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BoardColumns.h"
 #include "BoardListView.h"
 #include "EinstellungenDB.h"
 #include "ViewerEinstellungFrm.h"
@@ -111,7 +112,7 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
     clock = QDateTime(clock.date(), QTime(15, 9));
     fetchNow(w);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
     EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
     EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
     EXPECT_EQ(w.DownloadTimer->interval(), 2 * 60 * 1000);
@@ -151,7 +152,7 @@ TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
 
     TTavorenDlg& w = startBoard(true);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, QStringLiteral("Pilot")),
+    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     EXPECT_TRUE(statusText(w).contains(QStringLiteral("kaputt.xml"))) << statusText(w).toStdString();
     EXPECT_TRUE(w.DownloadTimer->isActive());
@@ -173,10 +174,10 @@ TEST_F(UnattendedBoardTest, KioskListsKeepScrollingWhileAFetchWaitsForTheServer)
     w.DoDownloadTimer();
     ASSERT_TRUE(w.isFetching());
     const int offsetBefore = w.scrollOffsetEintraege();
-    const QString topBefore = w.lvEintraege->GetItemText(0, QStringLiteral("Nr"));
+    const QString topBefore = w.lvEintraege->GetItemText(0, BoardColumn::Nr);
     const auto moved = [&] {
         return w.scrollOffsetEintraege() != offsetBefore ||
-               w.lvEintraege->GetItemText(0, QStringLiteral("Nr")) != topBefore;
+               w.lvEintraege->GetItemText(0, BoardColumn::Nr) != topBefore;
     };
     EXPECT_TRUE(waitUntil(moved, 3000)) << "the pilots list stood still during the fetch";
     EXPECT_TRUE(w.isFetching());
