@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteName.h"
+#include "remote/RemoteName.h"
 
 #include <QString>
 

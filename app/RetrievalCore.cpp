@@ -1,12 +1,12 @@
 #include "RetrievalCore.h"
 
-#include "FtpLib.h"
 #include "LocalFileName.h"
-#include "OrnakImportLib.h"
-#include "RemoteEntry.h"
 #include "TavorenError.h"
-#include "TextTrim.h"
-#include "XmlFileLoader.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/TextTrim.h"
+#include "logdata/XmlFileLoader.h"
+#include "remote/FtpLib.h"
+#include "remote/RemoteEntry.h"
 
 #include <QDir>
 #include <QFile>

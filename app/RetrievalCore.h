@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <QDateTime>
 #include <QHash>

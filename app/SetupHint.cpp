@@ -1,8 +1,8 @@
 #include "SetupHint.h"
 
 #include "BoardListView.h"
-#include "EinstellungenDB.h"
 #include "TavorenMain.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QEvent>
 #include <QFileInfo>

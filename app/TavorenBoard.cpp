@@ -1,8 +1,8 @@
 #include "BoardColumns.h"
 #include "BoardListView.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
 #include "TavorenMain.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "BoardImages.h"
 #include "BoardListView.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
 #include "RetrievalCore.h"
 #include "TavorenLog.h"
 #include "TavorenMain.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QCoreApplication>
 #include <QIcon>

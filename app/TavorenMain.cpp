@@ -3,12 +3,12 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
-#include "EinstellungenDB.h"
-#include "OrnakImportLib.h"
 #include "RetrievalCore.h"
 #include "SettingsWatcher.h"
 #include "TavorenLog.h"
 #include "Vesmar_Funktionen.h"
+#include "logdata/OrnakImportLib.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TavorenSeams.h"
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <QDateTime>
 #include <QMargins>

@@ -1,10 +1,10 @@
 #include "CursorHider.h"
-#include "EinstellungenDB.h"
 #include "RetrievalCore.h"
 #include "TavorenLog.h"
 #include "TavorenMain.h"
 #include "Vesmar_Funktionen.h"
-#include "ViewerEinstellungFrm.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QLabel>
 #include <QLayout>

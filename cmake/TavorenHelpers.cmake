@@ -43,7 +43,9 @@ endif()
 function(tavoren_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # Other targets name the library in their includes ("remote/FtpLib.h"), so
+  # that a reader sees where a type comes from; only the project root is public.
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tavoren_options)
 endfunction()
 

@@ -2,12 +2,12 @@
 
 #include "FtpsClient.h"
 #include "LocalFileTime.h"
-#include "OrnakImportLib.h"
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
 #include "SftpClient.h"
-#include "TextTrim.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/TextTrim.h"
 
 #include <QDateTime>
 #include <QFile>

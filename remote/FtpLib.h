@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTimeUtil.h"
+#include "logdata/DateTimeUtil.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EinstellungenError.h"
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ViewerEinstellungFrm.h"
 
-#include "SettingsTable.h"
+#include "logdata/SettingsTable.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

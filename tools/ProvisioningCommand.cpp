@@ -1,7 +1,7 @@
 #include "ProvisioningCommand.h"
 
-#include "SettingsTable.h"
-#include "ViewerConst.h"
+#include "logdata/SettingsTable.h"
+#include "logdata/ViewerConst.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // tavoren-settings: provisions the board's settings on kiosks without a
 // keyboard, through the same store the board reads them with.
-#include "EinstellungenDB.h"
 #include "ProvisioningCommand.h"
-#include "TextTrim.h"
+#include "logdata/TextTrim.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // Cost of one scroll tick and of rebuilding the board, by number of rows.
 // A tick must cost the same whatever the number of rows.
-#include "BoardColumns.h"
-#include "BoardListView.h"
-#include "DateTimeUtil.h"
-#include "EinstellungenDB.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
-#include "TavorenMain.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
+#include "app/TavorenMain.h"
+#include "logdata/DateTimeUtil.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 // Import of one large flight-log file, and merging it into the day's list the
 // way the retrieval cycle does.
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QFile>
 #include <QTemporaryDir>

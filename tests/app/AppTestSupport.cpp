@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
 
-#include "BoardListView.h"
-#include "EinstellungenDB.h"
-#include "RegionalFormat.h"
 #include "TestServer.h"
-#include "ViewerEinstellungFrm.h"
+#include "app/BoardListView.h"
+#include "logdata/RegionalFormat.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QDir>

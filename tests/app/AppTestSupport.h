@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "TavorenMain.h"
 #include "TestServer.h"
-#include "ViewerConst.h"
+#include "app/TavorenMain.h"
+#include "logdata/ViewerConst.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "BoardListView.h"
+#include "app/BoardListView.h"
 
 #include "AppTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "BoardListView.h"
-#include "DateTimeUtil.h"
-#include "OrnakImportLib.h"
+#include "app/BoardListView.h"
+#include "logdata/DateTimeUtil.h"
+#include "logdata/OrnakImportLib.h"
 
 #include <QDate>
 #include <QFrame>

@@ -1,11 +1,11 @@
 #include "AppTestSupport.h"
-#include "BoardColumns.h"
-#include "BoardListView.h"
-#include "BoardSplitter.h"
-#include "DateTimeUtil.h"
-#include "EinstellungenDB.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
+#include "app/BoardSplitter.h"
+#include "logdata/DateTimeUtil.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
-#include "BoardListView.h"
-#include "BoardSplitter.h"
-#include "ClickableFrame.h"
-#include "DimmingShade.h"
-#include "EinstellungenDB.h"
-#include "ViewerEinstellungFrm.h"
+#include "app/BoardListView.h"
+#include "app/BoardSplitter.h"
+#include "app/ClickableFrame.h"
+#include "app/DimmingShade.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "RetrievalCore.h"
+#include "app/RetrievalCore.h"
 
 #include "AppTestSupport.h"
-#include "FtpLib.h"
-#include "OrnakImportLib.h"
 #include "TestServer.h"
+#include "logdata/OrnakImportLib.h"
+#include "remote/FtpLib.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "BoardColumns.h"
-#include "BoardListView.h"
-#include "OrnakImportLib.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
+#include "logdata/OrnakImportLib.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "SetupHint.h"
+#include "app/SetupHint.h"
 
 #include "AppTestSupport.h"
-#include "BoardListView.h"
-#include "EinstellungenDB.h"
-#include "ViewerEinstellungFrm.h"
+#include "app/BoardListView.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "BoardColumns.h"
-#include "BoardListView.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
 
 #include <QDir>
 #include <QFileInfo>

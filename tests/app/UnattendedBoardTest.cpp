@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
-#include "BoardColumns.h"
-#include "BoardListView.h"
-#include "EinstellungenDB.h"
-#include "ViewerEinstellungFrm.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "Vesmar_Funktionen.h"
+#include "app/Vesmar_Funktionen.h"
 
 #include <QDir>
 #include <QFileInfo>

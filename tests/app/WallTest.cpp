@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "BoardColumns.h"
-#include "BoardListView.h"
-#include "CursorHider.h"
+#include "app/BoardColumns.h"
+#include "app/BoardListView.h"
+#include "app/CursorHider.h"
 
 #include <QApplication>
 #include <QCursor>

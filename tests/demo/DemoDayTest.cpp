@@ -1,9 +1,9 @@
 // The demo day generator must write files that the board's importer reads as a
 // believable, scrolling day, and follow-up files that close open flights.
-#include "DateTimeUtil.h"
 #include "DemoGenerator.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
+#include "logdata/DateTimeUtil.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "DemoGenerator.h"
 
-#include "OrnakImportLib.h"
+#include "logdata/OrnakImportLib.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // The demo's server part: a generated day served by the SFTP test server must
 // reach the board through the real remote file manager, follow-ups included.
 #include "DemoGenerator.h"
-#include "FtpLib.h"
-#include "OrnakImportLib.h"
-#include "RegionalFormat.h"
 #include "TestServer.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
+#include "remote/FtpLib.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <gtest/gtest.h>
 

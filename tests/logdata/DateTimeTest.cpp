@@ -1,6 +1,6 @@
-#include "DateTimeUtil.h"
 #include "QtPrinters.h"
-#include "RegionalFormat.h"
+#include "logdata/DateTimeUtil.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "OrnakImportLib.h"
 #include "QtPrinters.h"
-#include "RegionalFormat.h"
-#include "TextTrim.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
+#include "logdata/TextTrim.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "OrnakImportLib.h"
 #include "QtPrinters.h"
-#include "RegionalFormat.h"
+#include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QDateTime>
 #include <QDir>

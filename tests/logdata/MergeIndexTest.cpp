@@ -1,7 +1,7 @@
 // The list finds known entries through an index; these cases check it against
 // a plain scan of the list under the same-entry rule, on random merges.
-#include "OrnakImportLib.h"
 #include "QtPrinters.h"
+#include "logdata/OrnakImportLib.h"
 
 #include <algorithm>
 #include <cmath>

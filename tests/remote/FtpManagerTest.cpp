@@ -1,6 +1,6 @@
-#include "FtpLib.h"
 #include "QtPrinters.h"
 #include "TestServer.h"
+#include "remote/FtpLib.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "ListingParser.h"
+#include "remote/ListingParser.h"
 
-#include "FtpLib.h"
-#include "RemoteEntry.h"
-#include "RemotePath.h"
-#include "RemotePort.h"
+#include "remote/FtpLib.h"
+#include "remote/RemoteEntry.h"
+#include "remote/RemotePath.h"
+#include "remote/RemotePort.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

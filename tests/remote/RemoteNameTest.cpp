@@ -1,4 +1,4 @@
-#include "RemoteName.h"
+#include "remote/RemoteName.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EinstellungenDB.h"
+#include "settings/EinstellungenDB.h"
 
 #include "SettingsTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "EinstellungenDB.h"
 #include "SettingsTestSupport.h"
+#include "settings/EinstellungenDB.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "EinstellungenDB.h"
-#include "IniNumberFormat.h"
-#include "RegionalFormat.h"
 #include "SettingsTestSupport.h"
+#include "logdata/RegionalFormat.h"
+#include "settings/EinstellungenDB.h"
+#include "settings/IniNumberFormat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "SettingsTable.h"
+#include "logdata/SettingsTable.h"
 
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "RegionalFormat.h"
+#include "logdata/RegionalFormat.h"
 
 #include <QDir>
 #include <QFile>

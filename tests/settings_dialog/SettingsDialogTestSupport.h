@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewerEinstellungFrm.h"
+#include "settings/ViewerEinstellungFrm.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -1,6 +1,6 @@
-#include "ProvisioningCommand.h"
+#include "tools/ProvisioningCommand.h"
 
-#include "ViewerConst.h"
+#include "logdata/ViewerConst.h"
 
 #include <QTemporaryDir>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "EinstellungenDB.h"
-#include "ProvisioningCommand.h"
-#include "RegionalFormat.h"
+#include "logdata/RegionalFormat.h"
+#include "settings/EinstellungenDB.h"
+#include "tools/ProvisioningCommand.h"
 
 #include <QDir>
 #include <QFile>
