@@ -197,25 +197,24 @@ void TTavorenDlg::showFailure(const TFetchResult& result)
     } else {
         fRetryDelayMs = std::min(fRetryDelayMs * 2, std::max(fetchIntervalMs(), kFirstRetryMs));
     }
-    fFailureText = oneLine(result.messages);
+    const QString reason = oneLine(result.messages);
     const QString since = QStringLiteral("Abruf fehlgeschlagen seit %1").arg(hourMinute(fFailingSince));
     // The next try comes before the reason: a long reason is cut at the end.
     QString text = since;
     const qint64 retry = std::min(fRetryDelayMs, fetchIntervalMs());
     if (retry > 0)
         text += QStringLiteral(" – nächster Versuch %1").arg(hourMinute(now().addMSecs(retry)));
-    text += QStringLiteral(": ") + fFailureText;
+    text += QStringLiteral(": ") + reason;
     lbStatus->setText(text);
     lbStatus->setToolTip(text);
     lbStatus->setVisible(FtpData.Kiosk);
     if (fSeams.reportStatus)
-        fSeams.reportStatus(since + QStringLiteral(": ") + fFailureText);
+        fSeams.reportStatus(since + QStringLiteral(": ") + reason);
 }
 
 void TTavorenDlg::clearFailure()
 {
     fFailingSince = QDateTime();
-    fFailureText.clear();
     fRetryDelayMs = 0;
     lbStatus->clear();
     lbStatus->hide();

@@ -238,8 +238,7 @@ private:
     QThread* fFetchThread = nullptr;
     bool fSettingsDialogOpen = false;
     bool fReloadPending = false; // settings changed while they could not be applied
-    // Kiosk: since when fetching fails, why, and how long until the next try.
+    // Kiosk: since when fetching fails, and how long until the next try.
     QDateTime fFailingSince;
-    QString fFailureText;
     qint64 fRetryDelayMs = 0;
 };
