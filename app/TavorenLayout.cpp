@@ -214,7 +214,7 @@ void TTavorenDlg::applyScale(qreal scale)
 
     Rectangle8->setFixedHeight(px(kTitleHeight));
     btZurueck->setFixedSize(px(48), px(kTitleHeight));
-    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(px(96), Qt::SmoothTransformation));
+    showInfoBanner();
     imageVesmar->setFixedHeight(px(96));
     lbAppVersion->setFixedHeight(px(23));
     QFont memoFont = memLizenzInfo->font();
@@ -431,7 +431,6 @@ QWidget* TTavorenDlg::buildInfoPage()
     memLizenzInfo = new QPlainTextEdit(page);
     memLizenzInfo->setReadOnly(true);
     memLizenzInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memLizenzInfo->setPlainText(licenseText());
     body->addWidget(memLizenzInfo, 1);
     layout->addLayout(body, 1);
 
@@ -444,7 +443,30 @@ QWidget* TTavorenDlg::buildInfoPage()
     buttonRow->setContentsMargins(5, 5, 5, 5);
     buttonRow->addWidget(btLinkDatenschutz);
     layout->addLayout(buttonRow);
+    // Drawing the banner and laying out the licence text would delay the
+    // board's first paint; the page is filled when it is first shown.
+    connect(TabControl, &QTabWidget::currentChanged, this, [this, page](int index) {
+        if (TabControl->widget(index) == page)
+            fillInfoPage();
+    });
     return page;
+}
+
+void TTavorenDlg::fillInfoPage()
+{
+    if (fInfoPageFilled)
+        return;
+    fInfoPageFilled = true;
+    memLizenzInfo->setPlainText(licenseText());
+    showInfoBanner();
+}
+
+void TTavorenDlg::showInfoBanner()
+{
+    if (!fInfoPageFilled)
+        return;
+    const int height = static_cast<int>(std::lround(96 * fScale));
+    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(height, Qt::SmoothTransformation));
 }
 
 void TTavorenDlg::buildMenu()

@@ -202,6 +202,8 @@ private:
     void applyKioskState();
     void updateScale();
     void applyScale(qreal scale);
+    void fillInfoPage();
+    void showInfoBanner();
     void fitNumberColumns();
     void showUhr();
     void setScrollTimer(QTimer* timer, const TBoardListView* listView);
@@ -219,6 +221,7 @@ private:
     std::vector<std::pair<QSpacerItem*, int>> fScaledSpacings;
     std::vector<std::pair<QLayout*, QMargins>> fScaledMargins;
     qreal fScale = 1.0;
+    bool fInfoPageFilled = false;
     bool fCoversScreen = false;     // kiosk made the window cover its screen
     QWidget* fLowerPanel = nullptr; // the pilots' header and list below the splitter
     TCursorHider* fCursorHider = nullptr;

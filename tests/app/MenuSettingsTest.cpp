@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -60,6 +61,9 @@ TEST_F(BoardTest, InfoPageShowsTheVersionEveryTimeAndTitleBarLeadsBack)
         emit w.lbMenu->itemClicked(w.lbItemInfo);
         EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("Viewer-Version: 1.6.0.0 "));
         EXPECT_EQ(w.TabControl->currentWidget(), w.tabInfo);
+        // The page gets its licence text and banner only when it is shown.
+        EXPECT_TRUE(w.memLizenzInfo->toPlainText().startsWith(QStringLiteral("FTP Tavoren – Anzeigetafel")));
+        EXPECT_EQ(w.imageVesmar->pixmap().height(), 96);
         EXPECT_FALSE(w.lbMenu->isVisible());
         EXPECT_DOUBLE_EQ(pageOpacity(w), 1.0);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 10),

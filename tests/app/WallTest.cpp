@@ -116,6 +116,10 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
     for (QWidget* label :
          std::initializer_list<QWidget*>{w.lbStatus, w.lbAppVersion, w.btLinkDatenschutz, w.lbUhr})
         EXPECT_EQ(QFontInfo(label->font()).pixelSize(), labelPixels) << label->metaObject()->className();
+    // The info page's banner, drawn when the page is first shown, has the scaled height.
+    w.lbItemInfoClick();
+    EXPECT_EQ(w.imageVesmar->pixmap().height(), std::lround(96 * expectedScale()));
+    w.Rectangle8Click();
 
     // The drawn name is as much taller than the unscaled 20 px bold name as the factor says.
     QFont design = w.lvEintraege->font();
