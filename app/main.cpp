@@ -1,3 +1,4 @@
+#include "FontWarmup.h"
 #include "QtGerman.h"
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    TFontWarmup fontWarmup;
     QApplication app(argc, argv);
     installQtGerman(app);
     TSystemdWatchdog watchdog;

@@ -1,0 +1,10 @@
+#include "FontWarmup.h"
+
+#include <fontconfig/fontconfig.h>
+
+TFontWarmup::TFontWarmup() : fThread([] { FcInit(); }) {}
+
+TFontWarmup::~TFontWarmup()
+{
+    fThread.join();
+}
