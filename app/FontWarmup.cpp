@@ -2,7 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
-TFontWarmup::TFontWarmup() : fThread([] { FcInit(); }) {}
+TFontWarmup::TFontWarmup() : fThread([] { FcInit(); })
+{}
 
 TFontWarmup::~TFontWarmup()
 {
