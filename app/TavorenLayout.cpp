@@ -156,11 +156,16 @@ void TTavorenDlg::buildLayout()
     TabControl = new QTabWidget(this);
     TabControl->setDocumentMode(true);
     tabDaten = buildDatenPage();
-    tabInfo = buildInfoPage();
+    // The info page and the menu are seldom opened; they are built when first
+    // needed, so that they do not delay the board's first paint.
+    tabInfo = new QWidget;
     TabControl->addTab(tabDaten, QStringLiteral("Daten"));
     TabControl->addTab(tabInfo, QStringLiteral("Info"));
+    connect(TabControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (TabControl->widget(index) == tabInfo)
+            ensureInfoPage();
+    });
     windowLayout->addWidget(TabControl);
-    buildMenu();
     buildTimers();
     applyScale(1.0);
 }
@@ -168,8 +173,8 @@ void TTavorenDlg::buildLayout()
 void TTavorenDlg::applyScale(qreal scale)
 {
     fScale = scale;
-    const auto px = [scale](int value) {
-        return static_cast<int>(std::lround(value * scale));
+    const auto px = [this](int value) {
+        return scaled(value);
     };
     // Labels, buttons and the header lists take the window's font; the rows
     // of the lists scale their own font sizes.
@@ -212,30 +217,50 @@ void TTavorenDlg::applyScale(qreal scale)
     pFlugleiter->setMinimumHeight(px(kMinPanelHeight));
     fLowerPanel->setMinimumHeight(px(kMinPanelHeight));
 
-    Rectangle8->setFixedHeight(px(kTitleHeight));
-    btZurueck->setFixedSize(px(48), px(kTitleHeight));
-    showInfoBanner();
-    imageVesmar->setFixedHeight(px(96));
-    lbAppVersion->setFixedHeight(px(23));
-    QFont memoFont = memLizenzInfo->font();
-    memoFont.setPixelSize(px(11));
-    memLizenzInfo->setFont(memoFont);
-    btLinkDatenschutz->setFixedHeight(px(25));
+    // A widget with a style sheet of its own keeps the font it was polished
+    // with; it gets the scaled one explicitly.
+    lbStatus->setFont(font());
 
-    lbMenu->setGeometry(px(8), px(70), px(200), px(179));
+    scaleInfoPage();
+    scaleMenu();
+    fitNumberColumns();
+}
+
+int TTavorenDlg::scaled(int value) const
+{
+    return static_cast<int>(std::lround(value * fScale));
+}
+
+void TTavorenDlg::scaleInfoPage()
+{
+    if (!Rectangle8)
+        return;
+    Rectangle8->setFixedHeight(scaled(kTitleHeight));
+    btZurueck->setFixedSize(scaled(48), scaled(kTitleHeight));
+    imageVesmar->setPixmap(
+        BoardImages::publisherBanner().scaledToHeight(scaled(96), Qt::SmoothTransformation));
+    imageVesmar->setFixedHeight(scaled(96));
+    lbAppVersion->setFixedHeight(scaled(23));
+    QFont memoFont = memLizenzInfo->font();
+    memoFont.setPixelSize(scaled(11));
+    memLizenzInfo->setFont(memoFont);
+    btLinkDatenschutz->setFixedHeight(scaled(25));
+    for (QWidget* styled : std::initializer_list<QWidget*>{lbAppVersion, btLinkDatenschutz})
+        styled->setFont(font());
+}
+
+void TTavorenDlg::scaleMenu()
+{
+    if (!lbMenu)
+        return;
+    lbMenu->setGeometry(scaled(8), scaled(70), scaled(200), scaled(179));
     for (int i = 0; i < lbMenu->count(); ++i) {
         QListWidgetItem* item = lbMenu->item(i);
-        item->setSizeHint(QSize(px(200), px(50)));
+        item->setSizeHint(QSize(scaled(200), scaled(50)));
         QFont itemFont = font();
         itemFont.setBold(item->font().bold());
         item->setFont(itemFont);
     }
-    // A widget with a style sheet of its own keeps the font it was polished
-    // with; it gets the scaled one explicitly.
-    for (QWidget* styled : std::initializer_list<QWidget*>{lbStatus, lbAppVersion, btLinkDatenschutz})
-        styled->setFont(font());
-
-    fitNumberColumns();
 }
 
 void TTavorenDlg::fitNumberColumns()
@@ -389,9 +414,16 @@ QWidget* TTavorenDlg::buildButtonPanel()
     return Panel1;
 }
 
-QWidget* TTavorenDlg::buildInfoPage()
+void TTavorenDlg::ensureInfoPage()
 {
-    auto* page = new QWidget;
+    if (Rectangle8)
+        return;
+    buildInfoPage(tabInfo);
+    scaleInfoPage();
+}
+
+void TTavorenDlg::buildInfoPage(QWidget* page)
+{
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -431,6 +463,7 @@ QWidget* TTavorenDlg::buildInfoPage()
     memLizenzInfo = new QPlainTextEdit(page);
     memLizenzInfo->setReadOnly(true);
     memLizenzInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memLizenzInfo->setPlainText(licenseText());
     body->addWidget(memLizenzInfo, 1);
     layout->addLayout(body, 1);
 
@@ -443,30 +476,14 @@ QWidget* TTavorenDlg::buildInfoPage()
     buttonRow->setContentsMargins(5, 5, 5, 5);
     buttonRow->addWidget(btLinkDatenschutz);
     layout->addLayout(buttonRow);
-    // Drawing the banner and laying out the licence text would delay the
-    // board's first paint; the page is filled when it is first shown.
-    connect(TabControl, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (TabControl->widget(index) == page)
-            fillInfoPage();
-    });
-    return page;
 }
 
-void TTavorenDlg::fillInfoPage()
+void TTavorenDlg::ensureMenu()
 {
-    if (fInfoPageFilled)
+    if (lbMenu)
         return;
-    fInfoPageFilled = true;
-    memLizenzInfo->setPlainText(licenseText());
-    showInfoBanner();
-}
-
-void TTavorenDlg::showInfoBanner()
-{
-    if (!fInfoPageFilled)
-        return;
-    const int height = static_cast<int>(std::lround(96 * fScale));
-    imageVesmar->setPixmap(BoardImages::publisherBanner().scaledToHeight(height, Qt::SmoothTransformation));
+    buildMenu();
+    scaleMenu();
 }
 
 void TTavorenDlg::buildMenu()
@@ -498,7 +515,8 @@ void TTavorenDlg::buildMenu()
                 lbItemCloseClick();
         });
     });
-    lbMenu->raise();
+    menuShade->hide();
+    lbMenu->hide();
 }
 
 void TTavorenDlg::buildTimers()

@@ -135,6 +135,9 @@ QString TTavorenDlg::GetItemText(TBoardListView* list, int item, const QString& 
 
 void TTavorenDlg::ShowMenu(bool visible)
 {
+    if (!visible && !lbMenu)
+        return;
+    ensureMenu();
     menuShade->setVisible(visible);
     lbMenu->setVisible(visible);
     if (visible)
@@ -143,7 +146,7 @@ void TTavorenDlg::ShowMenu(bool visible)
 
 bool TTavorenDlg::isMenuVisible() const
 {
-    return lbMenu->isVisibleTo(this);
+    return lbMenu && lbMenu->isVisibleTo(this);
 }
 
 void TTavorenDlg::ApplyIntervals()

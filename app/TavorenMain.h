@@ -178,7 +178,9 @@ private:
     QWidget* buildDatenPage();
     QWidget* buildTitleBar();
     QWidget* buildButtonPanel();
-    QWidget* buildInfoPage();
+    void ensureInfoPage();
+    void buildInfoPage(QWidget* page);
+    void ensureMenu();
     void buildMenu();
     void buildTimers();
     void buildHeaderRows();
@@ -202,8 +204,9 @@ private:
     void applyKioskState();
     void updateScale();
     void applyScale(qreal scale);
-    void fillInfoPage();
-    void showInfoBanner();
+    int scaled(int value) const;
+    void scaleInfoPage();
+    void scaleMenu();
     void fitNumberColumns();
     void showUhr();
     void setScrollTimer(QTimer* timer, const TBoardListView* listView);
@@ -221,7 +224,6 @@ private:
     std::vector<std::pair<QSpacerItem*, int>> fScaledSpacings;
     std::vector<std::pair<QLayout*, QMargins>> fScaledMargins;
     qreal fScale = 1.0;
-    bool fInfoPageFilled = false;
     bool fCoversScreen = false;     // kiosk made the window cover its screen
     QWidget* fLowerPanel = nullptr; // the pilots' header and list below the splitter
     TCursorHider* fCursorHider = nullptr;

@@ -33,6 +33,7 @@ void TTavorenDlg::lbItemEinstellungClick()
 void TTavorenDlg::lbItemInfoClick()
 {
     ShowMenu(false);
+    ensureInfoPage();
     lbAppVersion->setText(QStringLiteral("Viewer-") + GetAppVersion());
     TabControl->setCurrentWidget(tabInfo);
 }

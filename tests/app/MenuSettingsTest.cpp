@@ -23,7 +23,7 @@ namespace {
 
 qreal pageOpacity(const TTavorenDlg& w)
 {
-    return w.menuShade->isVisible() ? w.menuShade->opacity() : 1.0;
+    return w.menuShade && w.menuShade->isVisible() ? w.menuShade->opacity() : 1.0;
 }
 
 TFtpDataRec storedSettings()
@@ -53,15 +53,16 @@ TEST_F(BoardTest, InfoPageShowsTheVersionEveryTimeAndTitleBarLeadsBack)
 {
     TTavorenDlg& w = createWindow();
     showWindow();
-    EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("App-Version:"));
+    // The page is built when it is first shown.
+    EXPECT_EQ(w.lbAppVersion, nullptr);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        w.lbAppVersion->setText(QStringLiteral("App-Version:"));
+        if (w.lbAppVersion)
+            w.lbAppVersion->setText(QStringLiteral("App-Version:"));
         w.ShowMenu(true);
         emit w.lbMenu->itemClicked(w.lbItemInfo);
         EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("Viewer-Version: 1.6.0.0 "));
         EXPECT_EQ(w.TabControl->currentWidget(), w.tabInfo);
-        // The page gets its licence text and banner only when it is shown.
         EXPECT_TRUE(w.memLizenzInfo->toPlainText().startsWith(QStringLiteral("FTP Tavoren – Anzeigetafel")));
         EXPECT_EQ(w.imageVesmar->pixmap().height(), 96);
         EXPECT_FALSE(w.lbMenu->isVisible());
@@ -77,6 +78,7 @@ TEST_F(BoardTest, InfoPageShowsTheVersionEveryTimeAndTitleBarLeadsBack)
 TEST_F(BoardTest, PrivacyButtonOpensThePrivacyStatement)
 {
     TTavorenDlg& w = createWindow();
+    w.lbItemInfoClick();
     w.btLinkDatenschutz->click();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls.front().toString(), TTavorenDlg::kPrivacyUrl);
@@ -87,6 +89,7 @@ TEST_F(BoardTest, CloseRowClosesTheWindow)
 {
     TTavorenDlg& w = createWindow();
     showWindow();
+    w.ShowMenu(true);
     emit w.lbMenu->itemClicked(w.lbItemClose);
     EXPECT_FALSE(w.isVisible());
 }
@@ -94,6 +97,7 @@ TEST_F(BoardTest, CloseRowClosesTheWindow)
 TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
 {
     TTavorenDlg& w = createWindow();
+    w.ShowMenu(true);
     emit w.lbMenu->itemClicked(w.lbItemEinstellung);
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
@@ -121,6 +125,7 @@ TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
     ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("Viewer_Einstellungen.db")));
     TTavorenDlg& w = createWindow();
     ASSERT_TRUE(messages.isEmpty()) << "start-up stays silent";
+    w.ShowMenu(true);
     emit w.lbMenu->itemClicked(w.lbItemEinstellung);
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);

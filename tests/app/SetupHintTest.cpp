@@ -24,6 +24,7 @@ QString databasePath(const QTemporaryDir& folder)
 // Types complete connection data into the board's settings dialog and confirms them.
 void confirmCompleteDataInTheDialog(TTavorenDlg& w)
 {
+    w.ShowMenu(true);
     emit w.lbMenu->itemClicked(w.lbItemEinstellung);
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);

@@ -111,13 +111,13 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
     // The header bar grows with the rows.
     EXPECT_EQ(w.ListViewHeaderPiloten->height(), std::lround(30 * expectedScale()));
     // So do the labels, also those with a style sheet of their own.
+    // The info page, built when first shown, is scaled as well.
+    w.lbItemInfoClick();
     const int labelPixels = QFontInfo(w.lbInfo->font()).pixelSize();
     EXPECT_NEAR(labelPixels, QFontInfo(QApplication::font()).pixelSize() * expectedScale(), 1.0);
     for (QWidget* label :
          std::initializer_list<QWidget*>{w.lbStatus, w.lbAppVersion, w.btLinkDatenschutz, w.lbUhr})
         EXPECT_EQ(QFontInfo(label->font()).pixelSize(), labelPixels) << label->metaObject()->className();
-    // The info page's banner, drawn when the page is first shown, has the scaled height.
-    w.lbItemInfoClick();
     EXPECT_EQ(w.imageVesmar->pixmap().height(), std::lround(96 * expectedScale()));
     w.Rectangle8Click();
 
