@@ -49,17 +49,23 @@ function(tavoren_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tavoren_options)
 endfunction()
 
-# tavoren_add_test(name SOURCES ... LIBS ...): a GoogleTest executable whose
-# cases CTest discovers when the tests run (not at build time, so a test that
-# needs a display or a server never runs during the build).
-function(tavoren_add_test name)
+# tavoren_test_executable(name SOURCES ... LIBS ...): a GoogleTest program with
+# the shared test helpers (QString printers and the like) and the build's
+# transport modules.
+function(tavoren_test_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ModuleDirectory.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tavoren_options)
-  # Shared test helpers (QString printers and the like) for every test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE TAVOREN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+    TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TAVOREN_MODULE_BUILD_DIR="${TAVOREN_MODULE_OUTPUT_DIR}")
+endfunction()
+
+# tavoren_add_test(name SOURCES ... LIBS ...): a test program whose cases CTest
+# discovers when the tests run (not at build time, so a test that needs a
+# display or a server never runs during the build).
+function(tavoren_add_test name)
+  tavoren_test_executable(${name} ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION TZ=set:Europe/Berlin TIMEOUT 300)
 endfunction()

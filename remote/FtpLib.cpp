@@ -1,11 +1,10 @@
 #include "FtpLib.h"
 
-#include "FtpsClient.h"
 #include "LocalFileTime.h"
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
-#include "SftpClient.h"
+#include "TransportModule.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/TextTrim.h"
 
@@ -110,14 +109,11 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     const RemoteLogin login{TrimBlanksAndControls(HostName), d->fPort, TrimBlanksAndControls(UserName),
                             TrimBlanksAndControls(Password)};
     try {
-        if (UseFTPS) {
-            d->fClient = std::make_unique<FtpsClient>(login);
-        } else {
-            Private* self = d.get();
-            d->fClient = std::make_unique<SftpClient>(login, [self](const QString& message) {
-                self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
-            });
-        }
+        Private* self = d.get();
+        d->fClient = createTransport(UseFTPS ? TransportKind::Ftps : TransportKind::Sftp, login,
+                                     [self](const QString& message) {
+                                         self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
+                                     });
     } catch (const std::exception& e) {
         d->SetErrorMessage(QStringLiteral("Fehler Create FTPS Client: ") + QString::fromUtf8(e.what()));
     }

@@ -1,0 +1,7 @@
+#include "SftpClient.h"
+#include "TransportFactory.h"
+
+TAVOREN_TRANSPORT_FACTORY
+{
+    return new SftpClient(login, onServerError);
+}
