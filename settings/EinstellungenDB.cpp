@@ -158,6 +158,7 @@ struct TViewerDBManager::Private
     std::unique_ptr<TSqlDatabase> fEinstConnection;
     bool fEinstConnectOK = false;
     bool fDatabaseUnreadable = false;
+    QString fOpenError;
     bool fReadOnly = false;
 
     explicit Private(const QString& workingFolder)
@@ -191,10 +192,11 @@ void TViewerDBManager::Private::open(bool readOnly)
         fEinstConnection = openSettingsDatabase(databasePath, fReadOnly);
         // Read-only, a missing database is no failure: nothing is stored yet.
         fEinstConnectOK = fEinstConnection != nullptr || readOnly;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         fEinstConnection.reset();
         fEinstConnectOK = false;
         fDatabaseUnreadable = exists;
+        fOpenError = QString::fromUtf8(error.what());
     }
 }
 
@@ -347,6 +349,11 @@ bool TViewerDBManager::EinstConnectOK() const
 bool TViewerDBManager::databaseUnreadable() const
 {
     return d->fDatabaseUnreadable;
+}
+
+QString TViewerDBManager::openError() const
+{
+    return d->fOpenError;
 }
 
 QString TViewerDBManager::writeProblem() const

@@ -38,6 +38,9 @@ public:
     // True when the database file exists but could not be opened: damaged,
     // under another key, not a database, or not readable.
     bool databaseUnreadable() const;
+    // The library's own text of the failure when the database could not be
+    // opened, else empty.
+    QString openError() const;
     // A German text naming what may not be written (the database, the INI
     // file or the working folder), or a null string when saving may write.
     // Save* throw it before changing anything.

@@ -39,9 +39,13 @@ std::optional<QString> readPasswordLine()
 
 QString unreadableText(const TViewerDBManager& store)
 {
-    return QStringLiteral("Die Einstellungsdatenbank „%1“ lässt sich nicht öffnen (beschädigt, nicht "
-                          "lesbar oder unter einem anderen Schlüssel verschlüsselt). Nichts wurde geändert.")
-        .arg(store.databasePath());
+    QString text =
+        QStringLiteral("Die Einstellungsdatenbank „%1“ lässt sich nicht öffnen (beschädigt, nicht "
+                       "lesbar oder unter einem anderen Schlüssel verschlüsselt). Nichts wurde geändert.")
+            .arg(store.databasePath());
+    if (const QString cause = store.openError(); !cause.isEmpty())
+        text += QStringLiteral("\nUrsache: ") + cause;
+    return text;
 }
 
 // Reads only: never creates or changes a file.

@@ -1,4 +1,4 @@
-// Test programs live apart from the board; they load the transport modules
+// Test and benchmark programs live apart from the board; they load the modules
 // from the build's module folder unless the environment names another.
 #include <cstdlib>
 
