@@ -173,9 +173,6 @@ void TTavorenDlg::buildLayout()
 void TTavorenDlg::applyScale(qreal scale)
 {
     fScale = scale;
-    const auto px = [this](int value) {
-        return scaled(value);
-    };
     // Labels, buttons and the header lists take the window's font; the rows
     // of the lists scale their own font sizes.
     if (scale == 1.0) {
@@ -185,28 +182,28 @@ void TTavorenDlg::applyScale(qreal scale)
         if (font.pointSizeF() > 0)
             font.setPointSizeF(font.pointSizeF() * scale);
         else
-            font.setPixelSize(std::max(1, px(font.pixelSize())));
+            font.setPixelSize(std::max(1, scaled(font.pixelSize())));
         setFont(font);
     }
 
-    rectUeb1->setFixedHeight(px(kTitleHeight));
-    VesmarLogo->setGeometry(px(5), 0, px(65), px(kTitleHeight));
+    rectUeb1->setFixedHeight(scaled(kTitleHeight));
+    VesmarLogo->setGeometry(scaled(5), 0, scaled(65), scaled(kTitleHeight));
     const QPixmap logo = BoardImages::withOpacity(BoardImages::publisherLogo(), 0.4);
-    VesmarLogo->setPixmap(scale == 1.0 ? logo
-                                       : logo.scaledToHeight(px(logo.height()), Qt::SmoothTransformation));
-    Panel1->setFixedHeight(px(kPanelHeight));
+    VesmarLogo->setPixmap(
+        scale == 1.0 ? logo : logo.scaledToHeight(scaled(logo.height()), Qt::SmoothTransformation));
+    Panel1->setFixedHeight(scaled(kPanelHeight));
     for (QToolButton* button : {imageStart, imageStop}) {
-        button->setIconSize(QSize(px(32), px(32)));
-        button->setFixedSize(px(34), px(34));
+        button->setIconSize(QSize(scaled(32), scaled(32)));
+        button->setFixedSize(scaled(34), scaled(34));
     }
-    lbInfo->setFixedWidth(px(239));
-    btMenu->setFixedSize(px(48), px(48));
+    lbInfo->setFixedWidth(scaled(239));
+    btMenu->setFixedSize(scaled(48), scaled(48));
     for (const auto& [spacer, width] : fScaledSpacings)
-        spacer->changeSize(px(width), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        spacer->changeSize(scaled(width), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     Panel1->layout()->invalidate();
     for (const auto& [layout, margins] : fScaledMargins)
-        layout->setContentsMargins(px(margins.left()), px(margins.top()), px(margins.right()),
-                                   px(margins.bottom()));
+        layout->setContentsMargins(scaled(margins.left()), scaled(margins.top()), scaled(margins.right()),
+                                   scaled(margins.bottom()));
 
     for (TBoardListView* header : {ListViewHeaderFlugleiter, ListViewHeaderPiloten}) {
         header->setScale(scale);
@@ -214,8 +211,8 @@ void TTavorenDlg::applyScale(qreal scale)
     }
     lvFlugleiter->setScale(scale);
     lvEintraege->setScale(scale);
-    pFlugleiter->setMinimumHeight(px(kMinPanelHeight));
-    fLowerPanel->setMinimumHeight(px(kMinPanelHeight));
+    pFlugleiter->setMinimumHeight(scaled(kMinPanelHeight));
+    fLowerPanel->setMinimumHeight(scaled(kMinPanelHeight));
 
     // A widget with a style sheet of its own keeps the font it was polished
     // with; it gets the scaled one explicitly.

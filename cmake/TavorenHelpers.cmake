@@ -76,7 +76,7 @@ endfunction()
 
 # tavoren_test_executable(name SOURCES ... LIBS ...): a GoogleTest program with
 # the shared test helpers (QString printers and the like) and the build's
-# transport modules.
+# modules.
 function(tavoren_test_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

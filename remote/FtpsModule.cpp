@@ -1,7 +1,8 @@
 #include "FtpsClient.h"
 #include "TransportFactory.h"
 
-TAVOREN_TRANSPORT_FACTORY
+// FTPS reports no server status texts of its own; its errors are thrown.
+RemoteTransport* tavorenCreateTransport(const RemoteLogin& login, const ServerErrorHandler& /*onServerError*/)
 {
     return new FtpsClient(login);
 }

@@ -1,7 +1,7 @@
 #include "SftpClient.h"
 #include "TransportFactory.h"
 
-TAVOREN_TRANSPORT_FACTORY
+RemoteTransport* tavorenCreateTransport(const RemoteLogin& login, const ServerErrorHandler& onServerError)
 {
     return new SftpClient(login, onServerError);
 }

@@ -30,5 +30,7 @@ struct SqlCipherApi
 };
 
 // What the module exports: a function returning its table.
+extern "C" __attribute__((visibility("default"))) const SqlCipherApi* tavorenSqlCipherApi();
+
 inline constexpr char kSqlCipherApiSymbol[] = "tavorenSqlCipherApi";
-using SqlCipherApiGetter = const SqlCipherApi* (*)();
+using SqlCipherApiGetter = decltype(&tavorenSqlCipherApi);

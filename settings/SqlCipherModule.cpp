@@ -1,6 +1,6 @@
 #include "SqlCipherApi.h"
 
-extern "C" __attribute__((visibility("default"))) const SqlCipherApi* tavorenSqlCipherApi()
+const SqlCipherApi* tavorenSqlCipherApi()
 {
     static const SqlCipherApi api{
         &sqlite3_open_v2,      &sqlite3_close,        &sqlite3_busy_timeout,
