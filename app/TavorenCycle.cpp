@@ -1,6 +1,6 @@
 #include "BoardImages.h"
 #include "BoardListView.h"
-#include "RetrievalCore.h"
+#include "retrieval/RetrievalCore.h"
 #include "TavorenLog.h"
 #include "TavorenMain.h"
 #include "logdata/OrnakImportLib.h"

@@ -3,7 +3,7 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
-#include "RetrievalCore.h"
+#include "retrieval/RetrievalCore.h"
 #include "SettingsWatcher.h"
 #include "TavorenLog.h"
 #include "Vesmar_Funktionen.h"

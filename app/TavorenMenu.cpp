@@ -1,5 +1,5 @@
 #include "CursorHider.h"
-#include "RetrievalCore.h"
+#include "retrieval/RetrievalCore.h"
 #include "TavorenLog.h"
 #include "TavorenMain.h"
 #include "Vesmar_Funktionen.h"

@@ -1,4 +1,4 @@
-#include "app/RetrievalCore.h"
+#include "retrieval/RetrievalCore.h"
 
 #include "AppTestSupport.h"
 #include "TestServer.h"
