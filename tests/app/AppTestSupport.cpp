@@ -37,6 +37,8 @@ TTavorenSeams BoardTest::seams()
     };
     result.showMessage = [this](const QString& text) {
         messages.append(text);
+        if (whileMessageShows)
+            whileMessageShows();
     };
     result.reportStatus = [this](const QString& status) {
         statuses.append(status);

@@ -39,6 +39,8 @@ protected:
 
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
     QStringList messages;
+    // Runs while a message box would be open.
+    std::function<void()> whileMessageShows;
     QStringList statuses; // what a supervisor was told after each fetch
     QList<QUrl> openedUrls;
     QTemporaryDir workDir;

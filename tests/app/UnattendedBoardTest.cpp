@@ -126,10 +126,24 @@ TEST_F(UnattendedBoardTest, WithoutKioskAnOutageStopsTheBoardWithTheBox)
     provision(settings);
     server->stop();
 
+    // While the box is open, an administrator changes the settings on disk:
+    // the stopped cycle must not start behind the box.
+    whileMessageShows = [&] {
+        settings.FtpIntervall = 7;
+        provision(settings);
+        waitUntil([&] { return window->ftpData().FtpIntervall == 7; });
+        EXPECT_FALSE(window->scheduler().nextFetch().isValid()) << "planned behind the box";
+        EXPECT_FALSE(window->scheduler().isFetching()) << "fetching behind the box";
+    };
     TTavorenDlg& w = createWindow();
+    whileMessageShows = nullptr;
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("Prüfen Sie"))) << messages.front().toStdString();
+    EXPECT_EQ(w.ftpData().FtpIntervall, 7) << "the change arrived while the box was open";
+    settle();
     EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_FALSE(w.scheduler().isRunning());
+    EXPECT_FALSE(w.scheduler().isFetching());
     EXPECT_FALSE(anyTimerActive(w));
     EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
     EXPECT_FALSE(w.lbStand->isVisibleTo(&w));

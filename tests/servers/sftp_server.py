@@ -40,6 +40,8 @@ def parse_args():
     # A slow server for the whole-process benchmark: every listing and every
     # opened file first waits this many seconds (without blocking the server).
     parser.add_argument("--delay", type=float, default=0.0)
+    # Only listings wait: a server slow to list but quick to send.
+    parser.add_argument("--listing-delay", type=float, default=0.0)
     return parser.parse_args()
 
 
@@ -95,14 +97,14 @@ async def serve(args):
 
     class SlowServer(Server):
         async def listdir(self, path):
-            await asyncio.sleep(args.delay)
+            await asyncio.sleep(args.delay + args.listing_delay)
             return super().listdir(path)
 
         async def open(self, path, pflags, attrs):
             await asyncio.sleep(args.delay)
             return super().open(path, pflags, attrs)
 
-    server_class = SlowServer if args.delay > 0 else Server
+    server_class = SlowServer if args.delay > 0 or args.listing_delay > 0 else Server
 
     def sftp_factory(chan):
         return server_class(chan, chroot=root.encode() if args.chroot else None)
