@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Whole-process benchmark: the board against a bare Qt list.
 
-Builds the bare list from ../shared/perf/floor.cpp (seen from the project
-root), generates the same rows for both (flight directors and pilots), serves
+The bare list is bench/barelist (target tavoren_bare_list, built with the
+board's build). Generates the same rows for both (flight directors and pilots), serves
 them to the board from the local SFTP test server, and runs both under Xvfb
 alternately. Prints, per figure, the median of each and their ratio:
 
@@ -16,6 +16,7 @@ alternately. Prints, per figure, the median of each and their ratio:
 The board prints its paint times when TAVOREN_PAINT_TRACE is set. Not part of
 the test command; run it by hand on an otherwise quiet machine:
 
+  cmake --build --preset default --target tavoren tavoren-settings tavoren_bare_list
   bench/whole-process.py [--board build/default/app/tavoren] [--pairs 3]
                          [--pilots 300] [--window 10] [--no-fetch]
 """
@@ -47,7 +48,7 @@ def parse_args():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--board", default=os.path.join(REPO, "build/default/app/tavoren"))
     p.add_argument("--settings-tool", help="default: tools/tavoren-settings beside the board's build")
-    p.add_argument("--floor-source", default=os.path.join(REPO, "..", "shared", "perf", "floor.cpp"))
+    p.add_argument("--bare-list", help="default: bench/barelist/tavoren_bare_list beside the board's build")
     p.add_argument("--pairs", type=int, default=3, help="runs of each program per phase, alternating")
     p.add_argument("--pilots", default="300", help="comma-separated pilot counts, e.g. 10,300,5000")
     p.add_argument("--directors", type=int, default=12)
@@ -117,19 +118,6 @@ def write_tsv(path, rows):
 
 
 # --- processes --------------------------------------------------------------
-
-def build_floor(source, build_dir):
-    if not os.path.exists(source):
-        sys.exit("floor.cpp not found: %s (pass --floor-source)" % source)
-    binary = os.path.join(build_dir, "floor")
-    if os.path.exists(binary) and os.path.getmtime(binary) > os.path.getmtime(source):
-        return binary
-    os.makedirs(build_dir, exist_ok=True)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True,
-                           capture_output=True, text=True).stdout.split()
-    subprocess.run(["g++", "-O2", "-std=c++17", "-fPIC", source, "-o", binary] + flags, check=True)
-    return binary
-
 
 def start_xvfb(screen):
     read_fd, write_fd = os.pipe()
@@ -246,8 +234,8 @@ class Run:
         return [int(w[1]) for w in self.lines if w and w[0] == "LISTPAINT" and w[2] == name]
 
 
-def floor_paints_per_second(run):
-    """From the floor's STATS lines (every 10 s): pilot-list paints per second."""
+def bare_paints_per_second(run):
+    """From the bare list's STATS lines (every 10 s): pilot-list paints per second."""
     stats = []
     for words in run.lines:
         if words and words[0] == "STATS":
@@ -279,17 +267,17 @@ def print_table(title, rows):
     print("\n" + title)
     print("| figure | bare list | board | board / bare list |")
     print("|---|---|---|---|")
-    for name, floor_values, board_values, digits in rows:
-        f, b = median(floor_values), median(board_values)
+    for name, bare_values, board_values, digits in rows:
+        f, b = median(bare_values), median(board_values)
         ratio = b / f if f not in (None, 0) and b is not None else None
         print("| %s | %s | %s | %s |" % (name, fmt(f, digits), fmt(b, digits), fmt(ratio)))
 
 
-def print_libs(floor_runs, board_runs, count):
+def print_libs(bare_runs, board_runs, count):
     def medians(runs):
         names = set().union(*(r.libs for r in runs))
         return {n: median([r.libs.get(n, 0) for r in runs]) / 1024.0 for n in names}
-    f, b = medians(floor_runs), medians(board_runs)
+    f, b = medians(bare_runs), medians(board_runs)
     top = sorted(set(f) | set(b), key=lambda n: -max(f.get(n, 0), b.get(n, 0)))
     print("\nRSS per mapping, MB (median; %d largest, then the rest)" % count)
     print("| mapping | bare list | board |")
@@ -301,10 +289,10 @@ def print_libs(floor_runs, board_runs, count):
 
 # --- phases -----------------------------------------------------------------
 
-def run_pair_phase(args, env, floor_cmd, board_cmd, work, start, length, order_seed):
-    floors, boards = [], []
+def run_pair_phase(args, env, bare_cmd, board_cmd, work, start, length, order_seed):
+    bares, boards = [], []
     for i in range(args.pairs):
-        order = [("floor", floor_cmd, None), ("board", board_cmd, work)]
+        order = [("bare", bare_cmd, None), ("board", board_cmd, work)]
         if (i + order_seed) % 2:
             order.reverse()
         for kind, cmd, cwd in order:
@@ -312,12 +300,12 @@ def run_pair_phase(args, env, floor_cmd, board_cmd, work, start, length, order_s
             run = Run(cmd, env, cwd or os.getcwd(), log)
             run.sample(start, length)
             run.stop()
-            (floors if kind == "floor" else boards).append(run)
+            (bares if kind == "bare" else boards).append(run)
             # Both programs write their first paint once it happened: a run
             # without one did not show a window.
             if run.first("FIRSTPAINT") is None:
                 sys.exit("%s printed no FIRSTPAINT; see %s" % (kind, run.log))
-    return floors, boards
+    return bares, boards
 
 
 def fetch_gap_phase(args, env, tool, root, tmp, password):
@@ -349,11 +337,12 @@ def main():
     args = parse_args()
     KIOSK = args.kiosk
     board = os.path.abspath(args.board)
-    tool = args.settings_tool or os.path.join(os.path.dirname(os.path.dirname(board)), "tools", "tavoren-settings")
-    for path in (board, tool):
+    build = os.path.dirname(os.path.dirname(board))
+    tool = args.settings_tool or os.path.join(build, "tools", "tavoren-settings")
+    bare = os.path.abspath(args.bare_list or os.path.join(build, "bench", "barelist", "tavoren_bare_list"))
+    for path in (board, tool, bare):
         if not os.access(path, os.X_OK):
             sys.exit("not built: %s" % path)
-    floor = build_floor(os.path.abspath(args.floor_source), os.path.join(REPO, "build", "bench-floor"))
     tmp = tempfile.mkdtemp(prefix="tavoren-bench.")
     xvfb, display = start_xvfb(args.screen)
     global LOG_DIR
@@ -363,7 +352,7 @@ def main():
     env.pop("QT_QPA_PLATFORM", None)
     password = "bench-%d" % random.randint(0, 10**9)
     day = dt.date.today()
-    print("board: %s\nbare list: %s\nscreen %s, %d pair(s), logs in %s" % (board, floor, args.screen, args.pairs, tmp))
+    print("board: %s\nbare list: %s\nscreen %s, %d pair(s), logs in %s" % (board, bare, args.screen, args.pairs, tmp))
     try:
         for pilots in [int(p) for p in args.pilots.split(",")]:
             rows = make_rows(args.directors, pilots, day)
@@ -377,28 +366,28 @@ def main():
             try:
                 work = os.path.join(tmp, "work-%d" % pilots)
                 provision(tool, work, port, password, 100)
-                floors, boards = run_pair_phase(args, env, [floor] + lists, [board], work, args.warmup,
+                bares, boards = run_pair_phase(args, env, [bare] + lists, [board], work, args.warmup,
                                                 args.window, 0)
                 print_table("%d flight directors + %d pilots, 1 px per 100 ms (%.0f s window after %.0f s)" %
                             (args.directors, pilots, args.window, args.warmup), [
-                    ("CPU % of a core while scrolling", [r.cpu for r in floors], [r.cpu for r in boards], 2),
-                    ("exec → window painted, s", [(r.first("FIRSTPAINT") - r.t0) / 1000 for r in floors],
+                    ("CPU % of a core while scrolling", [r.cpu for r in bares], [r.cpu for r in boards], 2),
+                    ("exec → window painted, s", [(r.first("FIRSTPAINT") - r.t0) / 1000 for r in bares],
                      [(r.first("FIRSTPAINT") - r.t0) / 1000 for r in boards], 3),
-                    ("exec → rows painted, s", [(r.first("FIRSTPAINT") - r.t0) / 1000 for r in floors],
+                    ("exec → rows painted, s", [(r.first("FIRSTPAINT") - r.t0) / 1000 for r in bares],
                      [(r.first("ROWSPAINT") - r.t0) / 1000 if r.first("ROWSPAINT") else None for r in boards], 3),
-                    ("RSS, MB", [r.rss for r in floors], [r.rss for r in boards], 1),
+                    ("RSS, MB", [r.rss for r in bares], [r.rss for r in boards], 1),
                 ])
-                print_libs(floors, boards, args.libs)
+                print_libs(bares, boards, args.libs)
                 if not args.no_fast:
                     fast_work = os.path.join(tmp, "work-fast-%d" % pilots)
                     provision(tool, fast_work, port, password, 10)
                     # The bare list reports its paints every 10 s: the window
                     # lies between its second and third report.
-                    floors, boards = run_pair_phase(args, env, [floor] + lists + ["--interval", "10"], [board],
+                    bares, boards = run_pair_phase(args, env, [bare] + lists + ["--interval", "10"], [board],
                                                     fast_work, 10.0, 10.5, 1)
                     print_table("%d pilots, ScrollIntervall 10" % pilots, [
-                        ("CPU % of a core while scrolling", [r.cpu for r in floors], [r.cpu for r in boards], 2),
-                        ("painted scroll updates per second", [floor_paints_per_second(r) for r in floors],
+                        ("CPU % of a core while scrolling", [r.cpu for r in bares], [r.cpu for r in boards], 2),
+                        ("painted scroll updates per second", [bare_paints_per_second(r) for r in bares],
                          [board_paints_per_second(r, *r.window) for r in boards], 1),
                     ])
             finally:

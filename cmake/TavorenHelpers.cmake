@@ -49,38 +49,11 @@ function(tavoren_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tavoren_options)
 endfunction()
 
-# Loadable modules (logdata/LoadableModule.h) live in the same folder below
-# the build and below the installation prefix; a folder of its own under
-# lib/tavoren, so that the package needs no ldconfig run for them.
-set(TAVOREN_MODULE_SUBDIR lib/tavoren/modules)
-set(TAVOREN_MODULE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/${TAVOREN_MODULE_SUBDIR})
-
-# tavoren_add_module(name SOURCES ... LIBS ...): a loadable module that exports
-# only what its sources mark with default visibility.
-function(tavoren_add_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${TAVOREN_MODULE_OUTPUT_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  # Not the copies of the static libraries it links either.
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavoren_options)
-endfunction()
-
-# tavoren_use_build_modules(target): a program of the build (a test, a
-# benchmark) that loads the modules from the build's module folder.
-function(tavoren_use_build_modules target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ModuleDirectory.cpp)
-  target_compile_definitions(${target} PRIVATE TAVOREN_MODULE_BUILD_DIR="${TAVOREN_MODULE_OUTPUT_DIR}")
-endfunction()
-
 # tavoren_test_executable(name SOURCES ... LIBS ...): a GoogleTest program with
-# the shared test helpers (QString printers and the like) and the build's
-# modules.
+# the shared test helpers (QString printers and the like).
 function(tavoren_test_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  tavoren_use_build_modules(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tavoren_options)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE TAVOREN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -4,7 +4,7 @@
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
-#include "TransportModule.h"
+#include "Transports.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/TextTrim.h"
 
@@ -63,12 +63,8 @@ struct TFtpManager::Private
 
     QString AktDir() const { return RemotePath::withTrailingSeparator(fAktDir); }
 
-    RemoteTransport& client()
-    {
-        if (!fClient)
-            throw RemoteError(QStringLiteral("Kein Client angelegt"));
-        return *fClient;
-    }
+    // Set by the constructor, never null.
+    RemoteTransport& client() { return *fClient; }
 
     // Throws RemoteError, so that Connect can still tell a socket error.
     void OpenDir(const QString& DirName)
@@ -108,21 +104,16 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     d->fPort = portFromText(Port, UseFTPS);
     const RemoteLogin login{TrimBlanksAndControls(HostName), d->fPort, TrimBlanksAndControls(UserName),
                             TrimBlanksAndControls(Password)};
-    try {
-        Private* self = d.get();
-        d->fClient = createTransport(UseFTPS ? TransportKind::Ftps : TransportKind::Sftp, login,
-                                     [self](const QString& message) {
-                                         self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
-                                     });
-    } catch (const std::exception& e) {
-        d->SetErrorMessage(QStringLiteral("Fehler Create FTPS Client: ") + QString::fromUtf8(e.what()));
-    }
+    Private* self = d.get();
+    d->fClient = createTransport(UseFTPS ? TransportKind::Ftps : TransportKind::Sftp, login,
+                                 [self](const QString& message) {
+                                     self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
+                                 });
 }
 
 TFtpManager::~TFtpManager()
 {
-    if (d->fClient)
-        d->fClient->disconnect();
+    d->fClient->disconnect();
 }
 
 bool TFtpManager::Connect(bool readRootDir)
@@ -274,7 +265,7 @@ void TFtpManager::ResetDir(bool readRootDir)
 
 bool TFtpManager::isConnected() const
 {
-    return d->fClient && d->fClient->isConnected();
+    return d->fClient->isConnected();
 }
 
 bool TFtpManager::LastDownloadTransferred() const

@@ -1,10 +1,10 @@
 #include "SqlCipherDatabase.h"
 
-#include "SqlCipherApi.h"
-#include "logdata/LoadableModule.h"
-
 #include <QFile>
 #include <string>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -25,54 +25,39 @@ int openFlags(TSqlDatabase::OpenMode mode)
     return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 }
 
-// Loads the module with the first database; a missing module fails that
-// database like any other error of the library.
-const SqlCipherApi& sqlCipher()
-{
-    static const SqlCipherApi* api = [] {
-        try {
-            return reinterpret_cast<SqlCipherApiGetter>(
-                moduleSymbol("tavoren-sqlcipher.so", kSqlCipherApiSymbol))();
-        } catch (const std::runtime_error& e) {
-            throw TSqlError(e.what());
-        }
-    }();
-    return *api;
-}
-
 } // namespace
 
 TSqlDatabase::TSqlDatabase(const QString& path, OpenMode mode)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     const int rc =
-        sqlCipher().open_v2(nativePath.constData(), &fDb, openFlags(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(nativePath.constData(), &fDb, openFlags(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string message = fDb ? sqlCipher().errmsg(fDb) : sqlCipher().errstr(rc);
-        sqlCipher().close(fDb);
+        const std::string message = fDb ? sqlite3_errmsg(fDb) : sqlite3_errstr(rc);
+        sqlite3_close(fDb);
         fDb = nullptr;
         throw TSqlError(message);
     }
-    sqlCipher().busy_timeout(fDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(fDb, kBusyTimeoutMs);
 }
 
 TSqlDatabase::~TSqlDatabase()
 {
-    sqlCipher().close(fDb);
+    sqlite3_close(fDb);
 }
 
 void TSqlDatabase::setKey(const QByteArray& key)
 {
-    if (sqlCipher().key(fDb, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+    if (sqlite3_key(fDb, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         fail("sqlite3_key");
 }
 
 void TSqlDatabase::exec(const char* sql)
 {
     char* error = nullptr;
-    if (sqlCipher().exec(fDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : sqlCipher().errmsg(fDb);
-        sqlCipher().free(error);
+    if (sqlite3_exec(fDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(fDb);
+        sqlite3_free(error);
         throw TSqlError(message);
     }
 }
@@ -86,23 +71,23 @@ void TSqlDatabase::requireIntact()
 
 long long TSqlDatabase::lastInsertRowId() const
 {
-    return sqlCipher().last_insert_rowid(fDb);
+    return sqlite3_last_insert_rowid(fDb);
 }
 
 void TSqlDatabase::fail(const char* what) const
 {
-    throw TSqlError(std::string(what) + ": " + sqlCipher().errmsg(fDb));
+    throw TSqlError(std::string(what) + ": " + sqlite3_errmsg(fDb));
 }
 
 TSqlStatement::TSqlStatement(TSqlDatabase& db, const char* sql) : fDb(db)
 {
-    if (sqlCipher().prepare_v2(db.handle(), sql, -1, &fStmt, nullptr) != SQLITE_OK)
-        throw TSqlError(sqlCipher().errmsg(db.handle()));
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &fStmt, nullptr) != SQLITE_OK)
+        throw TSqlError(sqlite3_errmsg(db.handle()));
 }
 
 TSqlStatement::~TSqlStatement()
 {
-    sqlCipher().finalize(fStmt);
+    sqlite3_finalize(fStmt);
 }
 
 void TSqlStatement::bind(int index, const QString& text)
@@ -114,46 +99,45 @@ void TSqlStatement::bind(int index, const QByteArray& bytes)
 {
     // A null QByteArray would bind NULL; an empty text must stay a text.
     const char* data = bytes.isNull() ? "" : bytes.constData();
-    if (sqlCipher().bind_text(fStmt, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
+    if (sqlite3_bind_text(fStmt, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fDb.fail("bind");
 }
 
 void TSqlStatement::bind(int index, long long value)
 {
-    if (sqlCipher().bind_int64(fStmt, index, value) != SQLITE_OK)
+    if (sqlite3_bind_int64(fStmt, index, value) != SQLITE_OK)
         fDb.fail("bind");
 }
 
 bool TSqlStatement::step()
 {
-    const int rc = sqlCipher().step(fStmt);
+    const int rc = sqlite3_step(fStmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw TSqlError(sqlCipher().errmsg(fDb.handle()));
+    throw TSqlError(sqlite3_errmsg(fDb.handle()));
 }
 
 QString TSqlStatement::text(int column) const
 {
-    const auto* data = reinterpret_cast<const char*>(sqlCipher().column_text(fStmt, column));
-    const int size = sqlCipher().column_bytes(fStmt, column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(fStmt, column));
+    const int size = sqlite3_column_bytes(fStmt, column);
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
 long long TSqlStatement::integer(int column) const
 {
-    return sqlCipher().column_int64(fStmt, column);
+    return sqlite3_column_int64(fStmt, column);
 }
 
 bool TSqlStatement::boolean(int column) const
 {
-    switch (sqlCipher().column_type(fStmt, column)) {
+    switch (sqlite3_column_type(fStmt, column)) {
     case SQLITE_INTEGER:
-        return sqlCipher().column_int64(fStmt, column) != 0;
+        return sqlite3_column_int64(fStmt, column) != 0;
     case SQLITE_FLOAT:
-        return sqlCipher().column_double(fStmt, column) != 0.0;
+        return sqlite3_column_double(fStmt, column) != 0.0;
     case SQLITE_NULL:
         return false;
     default:
@@ -175,7 +159,7 @@ TSqlTransaction::TSqlTransaction(TSqlDatabase& db) : fDb(db)
 TSqlTransaction::~TSqlTransaction()
 {
     if (fOpen)
-        sqlCipher().exec(fDb.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(fDb.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void TSqlTransaction::commit()

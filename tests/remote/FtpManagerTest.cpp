@@ -544,28 +544,6 @@ TEST(FtpManagerWithoutPresenter, RecordedFailureGoesToTheLogUnlessSilent)
     qInstallMessageHandler(previous);
 }
 
-// The transports are loadable modules: without one the manager names the
-// missing file and fails the connection.
-TEST(FtpManagerWithoutModules, MissingModuleIsNamedAndTheConnectionFails)
-{
-    QTemporaryDir empty;
-    const QByteArray previous = qgetenv("TAVOREN_MODULE_DIR");
-    qputenv("TAVOREN_MODULE_DIR", QFile::encodeName(empty.path()));
-    for (const bool ftps : {false, true}) {
-        SCOPED_TRACE(ftps ? "ftps" : "sftp");
-        QStringList shown;
-        TFtpManager manager(ftps, QStringLiteral("127.0.0.1"), kUser, kPassword,
-                            QString::number(closedPort()), QStringLiteral("/"),
-                            [&shown](const QString& text) { shown << text; });
-        EXPECT_FALSE(manager.Connect(true));
-        EXPECT_FALSE(manager.isConnected());
-        ASSERT_FALSE(shown.isEmpty());
-        const QString module = ftps ? QStringLiteral("tavoren-ftps.so") : QStringLiteral("tavoren-sftp.so");
-        EXPECT_TRUE(shown.first().contains(empty.path() + u'/' + module)) << shown.first().toStdString();
-    }
-    qputenv("TAVOREN_MODULE_DIR", previous);
-}
-
 TEST(FtpManagerSftp, ConnectionLostWhileListingTheStartDirectoryGetsTheHint)
 {
     QTemporaryDir root;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
@@ -21,11 +20,9 @@ struct TToolRun
 };
 
 // Runs the real executable; a hang fails the test instead of blocking it.
-TToolRun runTool(const QStringList& arguments, const QByteArray& input = QByteArray(),
-                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+TToolRun runTool(const QStringList& arguments, const QByteArray& input = QByteArray())
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TAVOREN_SETTINGS_TOOL), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
     process.write(input);
@@ -181,26 +178,6 @@ TEST_F(TSettingsToolTest, UnusableStoreIsAnErrorAndTouchesNothing)
         EXPECT_EQ(fileBytes(dbPath()), before);
         EXPECT_FALSE(QFile::exists(iniPath()));
     }
-}
-
-// SQLCipher is a loadable module: without it the store is unusable, which the
-// tool says, naming the missing file, and nothing is written.
-TEST_F(TSettingsToolTest, MissingDatabaseModuleIsAnErrorAndTouchesNothing)
-{
-    ASSERT_EQ(runTool(args({"set", "--intervall", "4"})).exitCode, 0);
-    const QByteArray databaseBefore = fileBytes(dbPath());
-    const QByteArray iniBefore = fileBytes(iniPath());
-    QTemporaryDir noModules;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAVOREN_MODULE_DIR"), noModules.path());
-
-    const TToolRun run = runTool(args({"set", "--intervall", "5"}), QByteArray(), environment);
-    EXPECT_EQ(run.exitCode, kExitStoreFailed);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Einstellungsdatenbank"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(noModules.path() + QStringLiteral("/tavoren-sqlcipher.so")))
-        << run.err.toStdString();
-    EXPECT_EQ(fileBytes(dbPath()), databaseBefore);
-    EXPECT_EQ(fileBytes(iniPath()), iniBefore);
 }
 
 TEST_F(TSettingsToolTest, HelpIsGermanAndSucceeds)

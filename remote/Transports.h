@@ -5,10 +5,6 @@
 #include <functional>
 #include <memory>
 
-// SFTP and FTPS live in loadable modules ("tavoren-sftp.so", "tavoren-ftps.so";
-// logdata/LoadableModule.h), so that the board starts without mapping libssh,
-// libcurl and the libraries they pull in; only the chosen transport is
-// loaded, at the first connection.
 enum class TransportKind
 {
     Sftp,
@@ -18,7 +14,7 @@ enum class TransportKind
 // Gets the text of every error status an SFTP server answers with.
 using ServerErrorHandler = std::function<void(const QString&)>;
 
-// Creates a transport from the module of kind. Throws std::runtime_error,
-// naming the module's file, when the module cannot be loaded.
+// A transport of kind, not yet connected. FTPS reports no status texts of its
+// own (its errors are thrown), so it ignores onServerError.
 std::unique_ptr<RemoteTransport> createTransport(TransportKind kind, const RemoteLogin& login,
                                                  const ServerErrorHandler& onServerError);

@@ -1,7 +1,0 @@
-#include "SftpClient.h"
-#include "TransportFactory.h"
-
-RemoteTransport* tavorenCreateTransport(const RemoteLogin& login, const ServerErrorHandler& onServerError)
-{
-    return new SftpClient(login, onServerError);
-}
