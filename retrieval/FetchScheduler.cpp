@@ -269,6 +269,8 @@ void TFetchScheduler::logFetch(const TFetchResult& result) const
         line += QStringLiteral("; Meldungen: ") + OneLine(result.messages);
     if (!result.importError.isEmpty())
         line += QStringLiteral("; Importfehler: ") + result.importError;
+    if (result.discarded && !result.failed())
+        line += QStringLiteral("; verworfen: begonnen vor Mitternacht");
     if (result.failed())
         qCWarning(lcAbruf).noquote() << line;
     else
