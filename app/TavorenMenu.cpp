@@ -1,15 +1,17 @@
 #include "CursorHider.h"
-#include "retrieval/RetrievalCore.h"
 #include "TavorenLog.h"
 #include "TavorenMain.h"
 #include "Vesmar_Funktionen.h"
+#include "retrieval/RetrievalCore.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -41,7 +43,8 @@ void TTavorenDlg::lbItemInfoClick()
 void TTavorenDlg::lbItemCloseClick()
 {
     ShowMenu(false);
-    close();
+    if (!FtpData.Kiosk)
+        close();
 }
 
 void TTavorenDlg::Rectangle8Click()
@@ -51,6 +54,8 @@ void TTavorenDlg::Rectangle8Click()
 
 void TTavorenDlg::btLinkDatenschutzClick()
 {
+    if (FtpData.Kiosk)
+        return;
     OpenURL(kPrivacyUrl, false, fSeams.openUrl, fSeams.showMessage);
 }
 
@@ -133,8 +138,21 @@ void TTavorenDlg::ReloadSettings()
         btStartClick(); // an unattended board starts once it has what it needs
 }
 
+// A passer-by at the touch screen must find no way out of the board: neither
+// to the desktop nor into a web browser.
+void TTavorenDlg::lockKioskExits()
+{
+    if (lbItemClose)
+        lbItemClose->setHidden(FtpData.Kiosk);
+    if (btLinkDatenschutz) {
+        btLinkDatenschutz->setVisible(!FtpData.Kiosk);
+        lbDatenschutz->setVisible(FtpData.Kiosk);
+    }
+}
+
 void TTavorenDlg::applyKioskState()
 {
+    lockKioskExits();
     lbStand->setVisible(FtpData.Kiosk);
     lbStatus->setVisible(FtpData.Kiosk && fFailingSince.isValid());
     showStand();
