@@ -38,6 +38,22 @@ TFtpDataRec someSettings()
     return rec;
 }
 
+// Both ways of saving throw an error that begins with expected.
+void expectEverySaveRefused(TViewerDBManager& store, const TFtpDataRec& rec, const QString& expected)
+{
+    for (const auto& save : std::vector<std::function<void()>>{[&] { store.SaveEinstellungen(rec); },
+                                                               [&] {
+                                                                   store.SavePanelHeight(150.0f);
+                                                               }}) {
+        try {
+            save();
+            ADD_FAILURE() << "saved although " << expected.toStdString();
+        } catch (const TEinstellungenError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(expected)) << error.what();
+        }
+    }
+}
+
 TEST_F(TFilePermissionsTest, NewDatabaseAndIniAreForTheOwnerOnlyWhateverTheUmask)
 {
     const auto open = temporaryUmask(0);
@@ -103,17 +119,7 @@ TEST_F(TFilePermissionsTest, ReadOnlyFilesAndFoldersRefuseEverySaveButStillRead)
             store.LoadEinstellungen(rec);
             EXPECT_EQ(rec.FtpUrl, QStringLiteral("flugbuch.example.org"));
             rec.FtpUrl = QStringLiteral("neu.example.org");
-            for (const auto& save : std::vector<std::function<void()>>{[&] { store.SaveEinstellungen(rec); },
-                                                                       [&] {
-                                                                           store.SavePanelHeight(150.0f);
-                                                                       }}) {
-                try {
-                    save();
-                    ADD_FAILURE() << "saved although " << expected.toStdString();
-                } catch (const TEinstellungenError& error) {
-                    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(expected)) << error.what();
-                }
-            }
+            expectEverySaveRefused(store, rec, expected);
         }
         ASSERT_TRUE(
             QFile::setPermissions(target, c.file ? QFile::ReadOwner | QFile::WriteOwner
@@ -199,17 +205,7 @@ TEST_F(TFilePermissionsTest, SymbolicLinksAreReadButNeverWrittenThrough)
                       isDatabase && !c.dangling ? QStringLiteral("flugbuch.example.org") : QString());
             EXPECT_EQ(rec.FtpIntervall, !isDatabase && !c.dangling ? 7 : 2);
             rec.FtpUrl = QStringLiteral("neu.example.org");
-            for (const auto& save : std::vector<std::function<void()>>{[&] { store.SaveEinstellungen(rec); },
-                                                                       [&] {
-                                                                           store.SavePanelHeight(150.0f);
-                                                                       }}) {
-                try {
-                    save();
-                    ADD_FAILURE() << "saved through the link";
-                } catch (const TEinstellungenError& error) {
-                    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(expected)) << error.what();
-                }
-            }
+            expectEverySaveRefused(store, rec, expected);
         }
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo::exists(target), !c.dangling);
