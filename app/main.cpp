@@ -2,11 +2,13 @@
 #include "QtGerman.h"
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
+#include "settings/CoreDumps.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    keepSecretsOutOfCoreDumps();
     TFontWarmup fontWarmup;
     QApplication app(argc, argv);
     installQtGerman(app);
