@@ -33,7 +33,7 @@ def parse_args():
     p.add_argument("--size-mib", type=int, default=60)
     p.add_argument("--shape", choices=sorted(SHAPES), default="children",
                    help="children: empty elements under the root; nested: under one entry; "
-                        "attributes: empty attributes of one entry; "
+                        "attributes: empty attributes of one entry; utf16: children in UTF-16; "
                         "full: as many entries and as long fields as the importer takes")
     p.add_argument("--timeout", type=float, default=600.0, help="seconds to wait for the first fetch")
     return p.parse_args()
@@ -55,6 +55,8 @@ SHAPES = {
     "children": (b"<Ornak>", b"<a/>", b"</Ornak>"),
     "nested": (b"<Ornak><e>", b"<a/>", b"</e></Ornak>"),
     "attributes": (b"<Ornak><e", b' a=""', b"/></Ornak>"),
+    "utf16": (b"\xff\xfe" + "<Ornak>".encode("utf-16-le"), "<a/>".encode("utf-16-le"),
+              "</Ornak>".encode("utf-16-le")),
     "full": None,
 }
 
