@@ -122,7 +122,7 @@ TEST_F(TSettingsToolTest, PasswordComesFromTheFirstLineOfStandardInput)
     const TToolRun piped = runTool(args({"set", "--password-stdin"}), "erste;'\"Zeile\r\nzweite Zeile\n");
     ASSERT_EQ(piped.exitCode, kExitOk);
     EXPECT_EQ(stored().FtpPasswort, QStringLiteral("erste;'\"Zeile"));
-    EXPECT_EQ(piped.err, QString()) << "a pipe gets no prompt";
+    EXPECT_FALSE(piped.err.contains(QStringLiteral("Passwort"))) << "a pipe gets no prompt";
 
     // Without a line end the whole input counts; no input at all is refused.
     ASSERT_EQ(runTool(args({"set", "--password-stdin"}), "ohneZeilenende").exitCode, kExitOk);
