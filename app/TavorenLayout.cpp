@@ -242,7 +242,8 @@ void TTavorenDlg::scaleInfoPage()
     memoFont.setPixelSize(scaled(11));
     memLizenzInfo->setFont(memoFont);
     btLinkDatenschutz->setFixedHeight(scaled(25));
-    for (QWidget* styled : std::initializer_list<QWidget*>{lbAppVersion, btLinkDatenschutz})
+    lbDatenschutz->setFixedHeight(scaled(25));
+    for (QWidget* styled : std::initializer_list<QWidget*>{lbAppVersion, btLinkDatenschutz, lbDatenschutz})
         styled->setFont(font());
 }
 
@@ -417,6 +418,7 @@ void TTavorenDlg::ensureInfoPage()
         return;
     buildInfoPage(tabInfo);
     scaleInfoPage();
+    lockKioskExits();
 }
 
 void TTavorenDlg::buildInfoPage(QWidget* page)
@@ -469,9 +471,13 @@ void TTavorenDlg::buildInfoPage(QWidget* page)
     btLinkDatenschutz->setStyleSheet(QStringLiteral("background-color: #FFFFE0;"));
     connect(btLinkDatenschutz, &QPushButton::clicked, this,
             [this] { guarded([this] { btLinkDatenschutzClick(); }); });
+    lbDatenschutz = new QLabel(QStringLiteral("Datenschutzerklärung: ") + kPrivacyUrl, page);
+    lbDatenschutz->setTextFormat(Qt::PlainText);
+    lbDatenschutz->setAlignment(Qt::AlignCenter);
     auto* buttonRow = new QVBoxLayout;
     buttonRow->setContentsMargins(5, 5, 5, 5);
     buttonRow->addWidget(btLinkDatenschutz);
+    buttonRow->addWidget(lbDatenschutz);
     layout->addLayout(buttonRow);
 }
 
@@ -481,6 +487,7 @@ void TTavorenDlg::ensureMenu()
         return;
     buildMenu();
     scaleMenu();
+    lockKioskExits();
 }
 
 void TTavorenDlg::buildMenu()

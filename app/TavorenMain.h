@@ -78,6 +78,7 @@ public:
     QLabel* lbAppVersion = nullptr;
     QPlainTextEdit* memLizenzInfo = nullptr;
     QPushButton* btLinkDatenschutz = nullptr;
+    QLabel* lbDatenschutz = nullptr; // kiosk: the privacy statement's address, in place of the button
     QListWidget* lbMenu = nullptr;
     TDimmingShade* menuShade = nullptr; // dims the pages while lbMenu is open
     QListWidgetItem* lbItemEinstellung = nullptr;
@@ -175,6 +176,7 @@ private:
     void buildInfoPage(QWidget* page);
     void ensureMenu();
     void buildMenu();
+    void lockKioskExits();
     void buildTimers();
     void buildHeaderRows();
     void setPanelHeight(float height);

@@ -9,8 +9,10 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,7 +44,8 @@ void TTavorenDlg::lbItemInfoClick()
 void TTavorenDlg::lbItemCloseClick()
 {
     ShowMenu(false);
-    close();
+    if (!FtpData.Kiosk)
+        close();
 }
 
 void TTavorenDlg::Rectangle8Click()
@@ -52,6 +55,8 @@ void TTavorenDlg::Rectangle8Click()
 
 void TTavorenDlg::btLinkDatenschutzClick()
 {
+    if (FtpData.Kiosk)
+        return;
     OpenURL(kPrivacyUrl, false, fSeams.openUrl, fSeams.showMessage);
 }
 
@@ -139,8 +144,21 @@ void TTavorenDlg::ignoreOwnWrites()
         fSettingsWatcher->takeCurrentState();
 }
 
+// A passer-by at the touch screen must find no way out of the board: neither
+// to the desktop nor into a web browser.
+void TTavorenDlg::lockKioskExits()
+{
+    if (lbItemClose)
+        lbItemClose->setHidden(FtpData.Kiosk);
+    if (btLinkDatenschutz) {
+        btLinkDatenschutz->setVisible(!FtpData.Kiosk);
+        lbDatenschutz->setVisible(FtpData.Kiosk);
+    }
+}
+
 void TTavorenDlg::applyKioskState()
 {
+    lockKioskExits();
     lbStand->setVisible(FtpData.Kiosk);
     lbStatus->setVisible(FtpData.Kiosk && fScheduler->failingSince().isValid());
     showStand();

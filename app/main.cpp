@@ -3,11 +3,13 @@
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
 #include "retrieval/FetchScheduler.h"
+#include "settings/CoreDumps.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    keepSecretsOutOfCoreDumps();
     TFontWarmup fontWarmup;
     QApplication app(argc, argv);
     installQtGerman(app);

@@ -176,7 +176,12 @@ def rss_by_mapping(pid):
     """RSS in kB per mapped file (by base name), anonymous memory and the heap."""
     result = {}
     name = "[anon]"
-    with open("/proc/%d/smaps" % pid) as f:
+    # The board makes itself undumpable: only root may read its smaps.
+    try:
+        f = open("/proc/%d/smaps" % pid)
+    except PermissionError:
+        return result
+    with f:
         for line in f:
             parts = line.split()
             if not parts:

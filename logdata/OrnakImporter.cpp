@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <pugixml.hpp>
+#include <string_view>
 
 namespace {
 
@@ -62,7 +63,15 @@ private:
                                       "einen Text")
                            .arg(QString::fromUtf8(field.name()))
                            .arg(fEntryNumber));
-        return QString::fromUtf8(child.value());
+        const std::string_view value = child.value();
+        if (value.size() > std::size_t(XmlFileLoader::maxFieldBytes))
+            XmlFileLoader::ThrowImportError(fPath,
+                                            QStringLiteral("Das Feld \"%1\" des %2. Eintrags ist länger "
+                                                           "als %3 KiB")
+                                                .arg(QString::fromUtf8(field.name()))
+                                                .arg(fEntryNumber)
+                                                .arg(XmlFileLoader::maxFieldBytes / 1024));
+        return QString::fromUtf8(value.data(), qsizetype(value.size()));
     }
 
     void readDateTime(const pugi::xml_node& node, const char* name, TDateTime& value) const

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
@@ -132,12 +133,20 @@ void Load(const QString& path, pugi::xml_document& doc)
     const TXmlUtf8Buffer buffer = XmlBytesToUtf8(readBounded(path));
     if (buffer.fault)
         ThrowImportError(path, *buffer.fault);
-    const TXmlMarkupScan scan = ScanXmlMarkup(
-        std::string_view(buffer.utf8.constData(), std::size_t(buffer.utf8.size())), maxElementDepth);
+    const TXmlMarkupScan scan =
+        ScanXmlMarkup(std::string_view(buffer.utf8.constData(), std::size_t(buffer.utf8.size())),
+                      {maxElementDepth, maxEntries, maxNodes});
     if (scan.maxDepth > maxElementDepth)
         ThrowImportError(
             path,
             QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt").arg(maxElementDepth));
+    const QLocale german(QLocale::German);
+    if (scan.entries > maxEntries)
+        ThrowImportError(path,
+                         QStringLiteral("Sie enthält mehr als %1 Einträge").arg(german.toString(maxEntries)));
+    if (scan.nodes > maxNodes)
+        ThrowImportError(path, QStringLiteral("Sie enthält mehr als %1 Elemente, Attribute und Texte")
+                                   .arg(german.toString(maxNodes)));
     if (scan.fault)
         ThrowImportError(
             path, QStringLiteral("%1 (%2)").arg(scan.fault->reason,

@@ -78,35 +78,62 @@ bool isBlank(char c)
 class MarkupScanner
 {
 public:
-    MarkupScanner(std::string_view text, int limit) : fText(text), fLimit(limit) {}
+    MarkupScanner(std::string_view text, const TXmlScanLimits& limits) : fText(text), fLimits(limits) {}
 
     TXmlMarkupScan Run()
     {
-        while (fPos < fText.size() && fMaxDepth <= fLimit && !fFault) {
+        while (fPos < fText.size() && !passedLimit() && !fFault) {
             if (fText[fPos] != '<') {
-                if (fText[fPos] == '&')
-                    checkReference(fPos);
-                ++fPos;
+                text();
                 continue;
             }
             const std::string_view rest = fText.substr(fPos);
-            if (rest.starts_with("<!--"))
+            if (rest.starts_with("<!--")) {
                 skipPast("-->");
-            else if (rest.starts_with("<![CDATA["))
+            } else if (rest.starts_with("<![CDATA[")) {
+                if (fDepth > 0)
+                    countNode();
                 skipPast("]]>");
-            else if (rest.starts_with("<?"))
+            } else if (rest.starts_with("<?")) {
                 skipPast("?>");
-            else if (rest.starts_with("<!"))
+            } else if (rest.starts_with("<!")) {
                 skipDeclaration();
-            else if (rest.starts_with("</"))
+            } else if (rest.starts_with("</")) {
                 endTag();
-            else
+            } else {
                 startTag();
+            }
         }
-        return {fMaxDepth, fFault};
+        return {fMaxDepth, fEntries, fNodes, fFault};
     }
 
 private:
+    bool passedLimit() const
+    {
+        return fMaxDepth > fLimits.depth || fEntries > fLimits.entries || fNodes > fLimits.nodes;
+    }
+
+    // A node the parser will make; directly inside the root it is an entry.
+    void countNode()
+    {
+        ++fNodes;
+        if (fDepth == 1)
+            ++fEntries;
+    }
+
+    // Text up to the next markup. The parser drops a text of blanks only.
+    void text()
+    {
+        bool blank = true;
+        for (; fPos < fText.size() && fText[fPos] != '<' && !fFault; ++fPos) {
+            if (fText[fPos] == '&')
+                checkReference(fPos);
+            blank = blank && isBlank(fText[fPos]);
+        }
+        if (!blank && fDepth > 0)
+            countNode();
+    }
+
     void skipPast(std::string_view terminator)
     {
         const auto found = fText.find(terminator, fPos + 1);
@@ -137,7 +164,7 @@ private:
             ++fPos;
             if (c == '<' || c == '[') {
                 fMaxDepth = std::max(fMaxDepth, ++nesting);
-                if (fMaxDepth > fLimit)
+                if (fMaxDepth > fLimits.depth)
                     return;
             } else if (c == ']') {
                 --nesting;
@@ -168,6 +195,7 @@ private:
 
     void startTag()
     {
+        countNode();
         ++fPos;
         char previous = '\0';
         while (fPos < fText.size()) {
@@ -176,6 +204,7 @@ private:
                 const auto close = fText.find(c, fPos);
                 const std::size_t end = close == std::string_view::npos ? fText.size() : close;
                 checkAttributeValue(fPos, end);
+                ++fNodes; // every attribute has one quoted value
                 fPos = std::min(end + 1, fText.size());
                 previous = c;
                 if (fFault)
@@ -260,19 +289,21 @@ private:
     }
 
     std::string_view fText;
-    int fLimit;
+    TXmlScanLimits fLimits;
     std::size_t fPos = 0;
     int fDepth = 0;
     int fMaxDepth = 0;
+    int fEntries = 0;
+    int fNodes = 0;
     std::optional<TXmlFault> fFault;
     std::set<std::string, std::less<>> fDeclared;
 };
 
 } // namespace
 
-TXmlMarkupScan ScanXmlMarkup(std::string_view utf8, int depthLimit)
+TXmlMarkupScan ScanXmlMarkup(std::string_view utf8, const TXmlScanLimits& limits)
 {
     if (auto fault = firstCharacterFault(utf8))
-        return {0, std::move(fault)};
-    return MarkupScanner(utf8, depthLimit).Run();
+        return {0, 0, 0, std::move(fault)};
+    return MarkupScanner(utf8, limits).Run();
 }

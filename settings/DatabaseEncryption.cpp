@@ -101,6 +101,8 @@ QString encryptionTempPath(const QString& path)
 void encryptPlainDatabase(const QString& path, const QByteArray& key)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    if (isSymLink(path))
+        throw TSqlError("the database file is a symbolic link");
     if (!isWritable(path) || !isWritable(folder))
         throw TSqlError("the database file or its folder is read-only");
 

@@ -182,8 +182,10 @@ void TViewerDBManager::Private::open(bool readOnly)
     const QFileInfo file(databasePath);
     const bool exists = file.exists() || file.isSymLink();
     // A database that may not be written is read as it is: the board still
-    // shows its settings, and a save names the missing permission.
-    if (!readOnly && (!isWritable(folderPath) || (exists && !isWritable(databasePath))))
+    // shows its settings, and a save names the missing permission. So is one
+    // behind a symbolic link: SQLite would write through it.
+    if (!readOnly &&
+        (!isWritable(folderPath) || (exists && !isWritable(databasePath)) || isSymLink(databasePath)))
         fReadOnly = true;
     try {
         // A plain file cannot be encrypted without write permission; it is not read as it is.
@@ -202,6 +204,10 @@ void TViewerDBManager::Private::open(bool readOnly)
 
 QString TViewerDBManager::Private::writeProblem() const
 {
+    for (const QString& file : {databasePath, iniPath}) {
+        if (isSymLink(file))
+            return symLinkNotWrittenText(file);
+    }
     if (!isWritable(folderPath))
         return noWritePermissionText(folderPath);
     for (const QString& file : {databasePath, iniPath}) {

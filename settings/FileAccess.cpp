@@ -32,3 +32,18 @@ QString noWritePermissionText(const QString& path)
 {
     return QStringLiteral("Keine Schreibrechte für „%1“.").arg(path);
 }
+
+bool isSymLink(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+QString symLinkNotWrittenText(const QString& path)
+{
+    return QStringLiteral("„%1“ ist ein symbolischer Verweis; Tavoren schreibt nicht durch ihn hindurch. "
+                          "Ersetzen Sie ihn durch die Datei selbst.")
+        .arg(path);
+}

@@ -13,3 +13,11 @@ bool createOwnerOnlyFile(const QString& path);
 
 // The text for a file or folder that may not be written.
 QString noWritePermissionText(const QString& path);
+
+// Whether path itself is a symbolic link (also one that leads nowhere).
+bool isSymLink(const QString& path);
+
+// The text for a settings file that is a symbolic link: it is read, but never
+// written or chmodded through, so that a link cannot turn a save into a write
+// to some other file of the user's.
+QString symLinkNotWrittenText(const QString& path);

@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 
 #include "EinstellungenError.h"
+#include "FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,9 @@ void TIniDocument::setValue(const QString& section, const QString& key, const QS
 
 void TIniDocument::write(const QString& path) const
 {
+    // QSaveFile would replace the link's target.
+    if (isSymLink(path))
+        throw TEinstellungenError(symLinkNotWrittenText(path).toStdString());
     std::string text;
     d->ini.Save(text);
     QSaveFile file(path);

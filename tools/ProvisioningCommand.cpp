@@ -154,7 +154,8 @@ void configure(QCommandLineParser& parser)
     for (const TValueOption& option : valueOptions())
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     parser.addOption(QCommandLineOption(
-        kPasswordStdin, QStringLiteral("Liest das Serverpasswort als eine Zeile von der Standardeingabe.")));
+        kPasswordStdin, QStringLiteral("Liest das Serverpasswort als eine Zeile von der Standardeingabe "
+                                       "(am Terminal ohne Anzeige der Zeichen).")));
     parser.addPositionalArgument(QStringLiteral("befehl"),
                                  QStringLiteral("show zeigt die Einstellungen, set ändert die angegebenen."));
 }

@@ -1,15 +1,15 @@
 // tavoren-settings: provisions the board's settings on kiosks without a
 // keyboard, through the same store the board reads them with.
+#include "PasswordInput.h"
 #include "ProvisioningCommand.h"
 #include "logdata/TextTrim.h"
+#include "settings/CoreDumps.h"
 #include "settings/EinstellungenDB.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
-#include <iostream>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -24,17 +24,6 @@ int fail(int exitCode, const QString& message)
 {
     print(stderr, QStringLiteral("tavoren-settings: ") + message + u'\n');
     return exitCode;
-}
-
-// One line, without its line end; nullopt when the input ended before it.
-std::optional<QString> readPasswordLine()
-{
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty())
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromUtf8(line);
 }
 
 QString unreadableText(const TViewerDBManager& store)
@@ -112,6 +101,7 @@ int run(const TProvisioningCommand& command)
 
 int main(int argc, char* argv[])
 {
+    keepSecretsOutOfCoreDumps();
     QCoreApplication application(argc, argv);
     TGermanCommandLineTexts germanTexts;
     QCoreApplication::installTranslator(&germanTexts);

@@ -94,6 +94,49 @@ TEST_F(BoardTest, CloseRowClosesTheWindow)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(BoardTest, KioskOffersNoWayOutOfTheBoard)
+{
+    auto setKiosk = [this](bool kiosk) {
+        TFtpDataRec settings;
+        settings.Init();
+        settings.Kiosk = kiosk;
+        provision(settings);
+    };
+    setKiosk(true);
+    TTavorenDlg& w = createWindow();
+    showWindow();
+    // On at start, before the menu and the info page are built; then switched
+    // at run time, after both exist.
+    for (const bool kiosk : {true, false, true}) {
+        SCOPED_TRACE(kiosk ? "Kiosk" : "Design");
+        if (kiosk != w.ftpData().Kiosk) {
+            setKiosk(kiosk);
+            w.ReloadSettings();
+            ASSERT_EQ(w.ftpData().Kiosk, kiosk);
+        }
+        w.ShowMenu(true);
+        EXPECT_EQ(w.lbItemClose->isHidden(), kiosk);
+        EXPECT_FALSE(w.lbItemEinstellung->isHidden());
+        EXPECT_FALSE(w.lbItemInfo->isHidden());
+        emit w.lbMenu->itemClicked(w.lbItemInfo);
+        ASSERT_EQ(w.TabControl->currentWidget(), w.tabInfo);
+        EXPECT_EQ(w.btLinkDatenschutz->isVisible(), !kiosk);
+        EXPECT_EQ(w.lbDatenschutz->isVisible(), kiosk);
+        EXPECT_EQ(w.lbDatenschutz->text(),
+                  QStringLiteral("Datenschutzerklärung: ") + TTavorenDlg::kPrivacyUrl);
+        EXPECT_EQ(w.lbDatenschutz->textFormat(), Qt::PlainText);
+        // Even when reached some other way, neither leads out.
+        w.btLinkDatenschutzClick();
+        EXPECT_EQ(openedUrls.size(), kiosk ? 0 : 1);
+        openedUrls.clear();
+        w.Rectangle8Click();
+        if (kiosk) {
+            w.lbItemCloseClick();
+            EXPECT_TRUE(w.isVisible());
+        }
+    }
+}
+
 TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
 {
     TTavorenDlg& w = createWindow();

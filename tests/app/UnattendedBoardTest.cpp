@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -169,6 +170,59 @@ TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
     clock = clock.addSecs(30);
     fetch();
     EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
+}
+
+// A file past a bound of the importer costs the board nothing but a message
+// naming it: with Kiosk at once, without it from the next fetch on.
+TEST_F(UnattendedBoardTest, AFilePastAnImportBoundIsNamedAndTheOthersStillArrive)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"too_many_entries", "<Ornak>" + QByteArray("<E/>").repeated(10'001) + "</Ornak>",
+         QStringLiteral("Sie enthält mehr als 10.000 Einträge")},
+        {"field_too_long", "<Ornak><E><PilotenName>" + QByteArray(4097, 'x') + "</PilotenName></E></Ornak>",
+         QStringLiteral("Das Feld \"PilotenName\" des 1. Eintrags ist länger als 4 KiB")},
+    };
+    const QStringList both{QStringLiteral("Bernd"), QStringLiteral("Anna")};
+    for (const Case& c : cases) {
+        for (const bool kiosk : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (kiosk ? ", Kiosk" : ", design"));
+            window.reset();
+            messages.clear();
+            QDir(QDir(serverRoot.path()).filePath(today())).removeRecursively();
+            startSftp();
+            writeLog(QStringLiteral("a.xml"),
+                     {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+            writeRaw(QStringLiteral("m.xml"), c.xml);
+            writeLog(QStringLiteral("z.xml"),
+                     {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
+            const QString named =
+                QStringLiteral("Die Datei \"m.xml\" konnte nicht gelesen werden: ") + c.reason;
+
+            TTavorenDlg& w = startBoard(kiosk);
+            if (kiosk) {
+                EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+                EXPECT_TRUE(statusText(w).contains(named)) << statusText(w).toStdString();
+                EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), both);
+            } else {
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages.front().contains(named)) << messages.front().toStdString();
+                // The server decides the order: what came after the refused file comes next time.
+                clock = clock.addSecs(120);
+                fetch();
+                EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+                EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), both);
+            }
+            EXPECT_TRUE(w.readFiles().contains(localPath(QStringLiteral("m.xml"))));
+            window.reset();
+            server.reset();
+        }
+    }
 }
 
 TEST_F(UnattendedBoardTest, ListsKeepScrollingWhileAFetchWaitsForTheServer)

@@ -506,3 +506,118 @@ TEST_F(ImporterTest, DepthLimitCountsElementsOnly)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray repeated(const QByteArray& unit, int times)
+{
+    QByteArray out;
+    out.reserve(unit.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+// Attributes with distinct names, so that only the count can refuse them.
+QByteArray attributes(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImporterTest, EntriesAndNodesAreBoundedBeforeTheTreeIsBuilt)
+{
+    const std::string tooManyEntries = "Sie enthält mehr als 10.000 Einträge";
+    const std::string tooManyNodes = "Sie enthält mehr als 500.000 Elemente, Attribute und Texte";
+    // Nodes: the root, the one entry E and what the case puts into E.
+    constexpr int kInsideOneEntry = 500'000 - 2;
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;
+        int entries; // when it imports
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"entries_at_the_bound", "<Ornak>" + repeated("<E/>", 10'000) + "</Ornak>", 10'000, ""},
+        {"entries_past_the_bound", "<Ornak>" + repeated("<E/>", 10'001) + "</Ornak>", 0, tooManyEntries},
+        {"text_beside_the_entries_is_one_more", "<Ornak>" + repeated("<E/>", 10'000) + "Rest</Ornak>", 0,
+         tooManyEntries},
+        {"cdata_beside_the_entries_is_one_more",
+         "<Ornak>" + repeated("<E/>", 10'000) + "<![CDATA[x]]></Ornak>", 0, tooManyEntries},
+        {"blanks_and_comments_between_entries_are_no_entries",
+         "<Ornak>" + repeated("<E/>\n  <!-- c -->\t", 10'000) + "</Ornak>", 10'000, ""},
+        {"elements_at_the_bound", "<Ornak><E>" + repeated("<x/>", kInsideOneEntry) + "</E></Ornak>", 1, ""},
+        {"elements_past_the_bound", "<Ornak><E>" + repeated("<x/>", kInsideOneEntry + 1) + "</E></Ornak>", 0,
+         tooManyNodes},
+        {"nested_elements_count_at_every_level",
+         "<Ornak><E>" + repeated("<x><y/></x>", kInsideOneEntry / 2) + "<z/></E></Ornak>", 0, tooManyNodes},
+        {"attributes_at_the_bound", "<Ornak><E" + attributes(kInsideOneEntry) + "/></Ornak>", 1, ""},
+        {"attributes_past_the_bound", "<Ornak><E" + attributes(kInsideOneEntry + 1) + "/></Ornak>", 0,
+         tooManyNodes},
+        {"texts_between_elements_count",
+         "<Ornak><E>" + repeated("t<x/>", kInsideOneEntry / 2) + "u</E></Ornak>", 0, tooManyNodes},
+        {"blank_texts_between_elements_do_not",
+         "<Ornak><E>" + repeated("<x/> ", kInsideOneEntry) + "</E></Ornak>", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(u"grenze.xml"_s, c.xml);
+        const std::string message = importError(path);
+        if (c.reason.empty()) {
+            ASSERT_EQ(message, std::string());
+            EXPECT_EQ(fImporter.DoXMLImport(path)->Count(), c.entries);
+        } else {
+            EXPECT_THAT(message,
+                        HasSubstr("Die Datei \"grenze.xml\" konnte nicht gelesen werden: " + c.reason));
+        }
+    }
+}
+
+TEST_F(ImporterTest, FieldTextsAreBoundedByTheirReplacedUtf8Bytes)
+{
+    const QByteArray umlaut = "\xC3\xA4"; // ä, two bytes
+    struct Case
+    {
+        const char* name;
+        QByteArray secondEntry;
+        qsizetype notesLength; // in UTF-16 code units, when it imports
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"at_the_bound", "<Notizen>" + QByteArray(4096, 'n') + "</Notizen>", 4096, ""},
+        {"one_byte_past", "<Notizen>" + QByteArray(4097, 'n') + "</Notizen>", 0,
+         "Das Feld \"Notizen\" des 2. Eintrags ist länger als 4 KiB"},
+        {"umlauts_at_the_bound", "<Notizen>" + repeated(umlaut, 2048) + "</Notizen>", 2048, ""},
+        {"umlauts_count_two_bytes", "<Notizen>" + repeated(umlaut, 2048) + "n</Notizen>", 0,
+         "Das Feld \"Notizen\" des 2. Eintrags"},
+        {"entities_count_as_replaced", "<Notizen>" + repeated("&amp;", 4096) + "</Notizen>", 4096, ""},
+        {"cdata_is_a_text_too", "<Notizen><![CDATA[" + QByteArray(4097, 'n') + "]]></Notizen>", 0,
+         "Das Feld \"Notizen\" des 2. Eintrags ist länger als 4 KiB"},
+        {"date_field", "<Start>" + QByteArray(4097, '1') + "</Start>", 0,
+         "Das Feld \"Start\" des 2. Eintrags ist länger als 4 KiB"},
+        {"flag_field", "<istFlugleiter>" + QByteArray(4097, 't') + "</istFlugleiter>", 0,
+         "Das Feld \"istFlugleiter\" des 2. Eintrags"},
+        {"an_element_that_is_no_field_is_not_read",
+         "<Unbekannt>" + QByteArray(100'000, 'u') + "</Unbekannt><Notizen>n</Notizen>", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(u"lang.xml"_s, "<Ornak><E><PilotenName>A</PilotenName></E><E>" +
+                                                      c.secondEntry + "</E></Ornak>");
+        const std::string message = importError(path);
+        if (c.reason.empty()) {
+            ASSERT_EQ(message, std::string());
+            const auto list = fImporter.DoXMLImport(path);
+            ASSERT_EQ(list->Count(), 2);
+            EXPECT_EQ(list->Items(1).Notizen.size(), c.notesLength);
+        } else {
+            EXPECT_THAT(message,
+                        HasSubstr("Die Datei \"lang.xml\" konnte nicht gelesen werden: " + c.reason));
+        }
+    }
+}

@@ -38,6 +38,22 @@ TFtpDataRec someSettings()
     return rec;
 }
 
+// Both ways of saving throw an error that begins with expected.
+void expectEverySaveRefused(TViewerDBManager& store, const TFtpDataRec& rec, const QString& expected)
+{
+    for (const auto& save : std::vector<std::function<void()>>{[&] { store.SaveEinstellungen(rec); },
+                                                               [&] {
+                                                                   store.SavePanelHeight(150.0f);
+                                                               }}) {
+        try {
+            save();
+            ADD_FAILURE() << "saved although " << expected.toStdString();
+        } catch (const TEinstellungenError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(expected)) << error.what();
+        }
+    }
+}
+
 TEST_F(TFilePermissionsTest, NewDatabaseAndIniAreForTheOwnerOnlyWhateverTheUmask)
 {
     const auto open = temporaryUmask(0);
@@ -103,17 +119,7 @@ TEST_F(TFilePermissionsTest, ReadOnlyFilesAndFoldersRefuseEverySaveButStillRead)
             store.LoadEinstellungen(rec);
             EXPECT_EQ(rec.FtpUrl, QStringLiteral("flugbuch.example.org"));
             rec.FtpUrl = QStringLiteral("neu.example.org");
-            for (const auto& save : std::vector<std::function<void()>>{[&] { store.SaveEinstellungen(rec); },
-                                                                       [&] {
-                                                                           store.SavePanelHeight(150.0f);
-                                                                       }}) {
-                try {
-                    save();
-                    ADD_FAILURE() << "saved although " << expected.toStdString();
-                } catch (const TEinstellungenError& error) {
-                    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(expected)) << error.what();
-                }
-            }
+            expectEverySaveRefused(store, rec, expected);
         }
         ASSERT_TRUE(
             QFile::setPermissions(target, c.file ? QFile::ReadOwner | QFile::WriteOwner
@@ -146,6 +152,65 @@ TEST_F(TFilePermissionsTest, OnlyADatabaseThatExistsAndCannotBeOpenedIsUnreadabl
         TViewerDBManager store(work.path());
         EXPECT_EQ(store.databaseUnreadable(), c.unreadable);
         EXPECT_EQ(store.EinstConnectOK(), !c.unreadable);
+    }
+}
+
+// A settings file may be a link to one kept elsewhere: it is read through the
+// link, but no save writes, replaces or chmods whatever the link leads to.
+TEST_F(TFilePermissionsTest, SymbolicLinksAreReadButNeverWrittenThrough)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        bool dangling; // the link leads nowhere: a save must not create its target
+    };
+    for (const Case& c :
+         {Case{"INI", "Tavoren.ini", false}, Case{"database", "Viewer_Einstellungen.db", false},
+          Case{"INI leading nowhere", "Tavoren.ini", true},
+          Case{"database leading nowhere", "Viewer_Einstellungen.db", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir work;
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(work.isValid() && elsewhere.isValid());
+        TFtpDataRec kept = someSettings();
+        kept.FtpIntervall = 7;
+        {
+            TViewerDBManager store(elsewhere.path());
+            store.SaveEinstellungen(kept);
+        }
+        const QString fileName = QString::fromUtf8(c.file);
+        const auto bytesIfAny = [](const QString& path) {
+            return QFileInfo::exists(path) ? readBytes(path) : QByteArray();
+        };
+        const QString target = QDir(elsewhere.path()).filePath(fileName);
+        if (c.dangling)
+            ASSERT_TRUE(QFile::remove(target));
+        else
+            ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther));
+        const QString link = QDir(work.path()).filePath(fileName);
+        ASSERT_TRUE(QFile::link(target, link));
+        const QByteArray targetBefore = bytesIfAny(target);
+        const unsigned modeBefore = modeOf(target);
+
+        {
+            TViewerDBManager store(work.path());
+            const QString expected = QStringLiteral("„%1“ ist ein symbolischer Verweis").arg(link);
+            EXPECT_TRUE(store.writeProblem().startsWith(expected)) << store.writeProblem().toStdString();
+            TFtpDataRec rec;
+            store.LoadEinstellungen(rec);
+            const bool isDatabase = fileName.endsWith(u".db");
+            EXPECT_EQ(rec.FtpUrl,
+                      isDatabase && !c.dangling ? QStringLiteral("flugbuch.example.org") : QString());
+            EXPECT_EQ(rec.FtpIntervall, !isDatabase && !c.dangling ? 7 : 2);
+            rec.FtpUrl = QStringLiteral("neu.example.org");
+            expectEverySaveRefused(store, rec, expected);
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(target), !c.dangling);
+        EXPECT_EQ(bytesIfAny(target), targetBefore);
+        EXPECT_EQ(modeOf(target), modeBefore);
     }
 }
 

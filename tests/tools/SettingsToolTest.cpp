@@ -6,8 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <array>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,9 +117,10 @@ TEST_F(TSettingsToolTest, SetThenShowRoundTripsThroughTheStore)
 
 TEST_F(TSettingsToolTest, PasswordComesFromTheFirstLineOfStandardInput)
 {
-    ASSERT_EQ(runTool(args({"set", "--password-stdin"}), "erste;'\"Zeile\r\nzweite Zeile\n").exitCode,
-              kExitOk);
+    const TToolRun piped = runTool(args({"set", "--password-stdin"}), "erste;'\"Zeile\r\nzweite Zeile\n");
+    ASSERT_EQ(piped.exitCode, kExitOk);
     EXPECT_EQ(stored().FtpPasswort, QStringLiteral("erste;'\"Zeile"));
+    EXPECT_FALSE(piped.err.contains(QStringLiteral("Passwort"))) << "a pipe gets no prompt";
 
     // Without a line end the whole input counts; no input at all is refused.
     ASSERT_EQ(runTool(args({"set", "--password-stdin"}), "ohneZeilenende").exitCode, kExitOk);
@@ -325,6 +333,89 @@ TEST_F(TSettingsToolTest, ReadOnlyFilesAndFoldersAreNamedAndLeftAlone)
         // Reading still works.
         EXPECT_EQ(show.exitCode, kExitOk) << show.err.toStdString();
         EXPECT_TRUE(show.out.contains(QStringLiteral("Server: vorher.example.org\n")));
+    }
+}
+
+// A link to a settings file kept elsewhere is never written or chmodded through.
+TEST_F(TSettingsToolTest, SymlinkedSettingsFilesAreNamedAndLeftAlone)
+{
+    for (const char* file : {"Tavoren.ini", "Viewer_Einstellungen.db"}) {
+        SCOPED_TRACE(file);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+        for (const QTemporaryDir* dir : {&folder, &elsewhere})
+            ASSERT_EQ(runTool({QStringLiteral("--dir"), dir->path(), QStringLiteral("set"),
+                               QStringLiteral("--server"), QStringLiteral("vorher.example.org")})
+                          .exitCode,
+                      kExitOk);
+        const QString link = folder.filePath(QString::fromUtf8(file));
+        const QString target = elsewhere.filePath(QString::fromUtf8(file));
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(target, link));
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        const QByteArray targetBefore = fileBytes(target);
+        const QFile::Permissions permissionsBefore = QFile::permissions(target);
+
+        const TToolRun run = runTool({QStringLiteral("--dir"), folder.path(), QStringLiteral("set"),
+                                      QStringLiteral("--server"), QStringLiteral("neu.example.org")});
+        EXPECT_EQ(run.exitCode, kExitStoreFailed);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("„%1“ ist ein symbolischer Verweis").arg(link)))
+            << run.err.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(fileBytes(target), targetBefore);
+        EXPECT_EQ(QFile::permissions(target), permissionsBefore);
+    }
+}
+
+// The tool's standard input is a terminal here: what is typed must not show.
+TEST_F(TSettingsToolTest, PasswordTypedOnATerminalIsNotEchoed)
+{
+    const QByteArray prompt = "Passwort (wird nicht angezeigt): ";
+    // Typed, or the tool ended by a signal while it waits: the terminal gets its echo back either way.
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "ended by SIGTERM");
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        const auto closeBoth = qScopeGuard([&] {
+            ::close(master);
+            ::close(slave);
+        });
+        ASSERT_EQ(::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+        QProcess tool;
+        tool.setStandardInputFile(QString::fromUtf8(::ptsname(master)));
+        tool.setReadChannel(QProcess::StandardError);
+        tool.start(QStringLiteral(TAVOREN_SETTINGS_TOOL), args({"set", "--password-stdin"}));
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        // The prompt comes once the echo is off; typing earlier would be echoed by the terminal itself.
+        QByteArray err;
+        while (!err.contains(prompt) && tool.waitForReadyRead(10000))
+            err += tool.readAllStandardError();
+        ASSERT_TRUE(err.contains(prompt)) << err.toStdString();
+        if (typed) {
+            const QByteArray line = "geheim-am-Terminal\n";
+            ASSERT_EQ(::write(master, line.constData(), std::size_t(line.size())), line.size());
+        } else {
+            tool.terminate();
+        }
+        ASSERT_TRUE(tool.waitForFinished(30000));
+
+        QByteArray screen;
+        std::array<char, 256> chunk{};
+        for (ssize_t n = 0; (n = ::read(master, chunk.data(), chunk.size())) > 0;)
+            screen.append(chunk.data(), n);
+        termios after{};
+        ASSERT_EQ(::tcgetattr(slave, &after), 0);
+        EXPECT_TRUE(after.c_lflag & ECHO) << "the echo is back on";
+        if (typed) {
+            EXPECT_EQ(tool.exitCode(), kExitOk) << tool.readAllStandardError().toStdString();
+            EXPECT_FALSE(screen.contains("geheim")) << screen.toStdString();
+            EXPECT_TRUE(screen.contains("\n")) << "Enter still moves to the next line";
+            EXPECT_EQ(stored().FtpPasswort, QStringLiteral("geheim-am-Terminal"));
+        } else {
+            EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
+        }
     }
 }
 
