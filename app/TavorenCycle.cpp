@@ -151,6 +151,8 @@ void TTavorenDlg::startBackgroundDownload()
 
 void TTavorenDlg::applyFetchResult(const TFetchResult& result, bool armTimers)
 {
+    if (!result.learnedServerSchluessel.isEmpty())
+        storeServerSchluessel(result.learnedServerSchluessel);
     if (result.entriesAdded()) {
         FillListViews();
     } else {
@@ -243,7 +245,10 @@ void TTavorenDlg::reportFetch(const TFetchResult& result) const
                        .arg(result.pilotEndeChanged.size() + result.directorEndeChanged.size());
     if (!result.messages.isEmpty())
         line += QStringLiteral("; Meldungen: ") + oneLine(result.messages);
-    qCInfo(lcAbruf).noquote() << line;
+    if (result.serverKeyRejected)
+        qCWarning(lcAbruf).noquote() << line;
+    else
+        qCInfo(lcAbruf).noquote() << line;
 }
 
 qint64 TTavorenDlg::fetchIntervalMs() const

@@ -59,7 +59,8 @@ void TRetrievalCore::setSettings(const TFtpDataRec& settings)
         settings.UseFTPS == fSettings.UseFTPS && settings.FtpUrl == fSettings.FtpUrl &&
         settings.FtpBenutzername == fSettings.FtpBenutzername &&
         settings.FtpPasswort == fSettings.FtpPasswort && settings.FtpPort == fSettings.FtpPort &&
-        settings.FtpVerzeichnis == fSettings.FtpVerzeichnis;
+        settings.FtpVerzeichnis == fSettings.FtpVerzeichnis &&
+        settings.ServerSchluessel == fSettings.ServerSchluessel;
     fSettings = settings;
     if (!sameConnection)
         dropManager();
@@ -95,9 +96,9 @@ TFetchResult TRetrievalCore::DoDownload(bool goOnAfterImportError, const std::fu
 TDownloadJob TRetrievalCore::prepareDownload(const std::function<void()>& keepAlive)
 {
     if (!ftp) {
-        ftp =
-            std::make_unique<TFtpManager>(fSettings.UseFTPS, fSettings.FtpUrl, fSettings.FtpBenutzername,
-                                          fSettings.FtpPasswort, fSettings.FtpPort, fSettings.FtpVerzeichnis);
+        ftp = std::make_unique<TFtpManager>(
+            fSettings.UseFTPS, fSettings.FtpUrl, fSettings.FtpBenutzername, fSettings.FtpPasswort,
+            fSettings.FtpPort, fSettings.FtpVerzeichnis, TFtpMessagePresenter(), fSettings.ServerSchluessel);
         ftp->setSilentMode(true);
     }
     fDownloadRunning = true;
@@ -118,7 +119,10 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
     out.failures = job.failures;
     TFtpManager& ftp = *job.ftp;
     try {
-        if (ftp.Connect(true)) {
+        const bool connected = ftp.Connect(true);
+        out.serverKeySeen = connected ? ftp.ServerKey() : QString();
+        out.serverKeyRejected = ftp.ServerKeyRejected();
+        if (connected) {
             bool found = false;
             for (const auto& dir : ftp.DirList()) {
                 if (dir->Dirname == job.today) {
@@ -185,9 +189,14 @@ TFetchResult TRetrievalCore::finishDownload(TDownloadOutcome outcome, bool goOnA
                                             const std::function<void()>& keepAlive)
 {
     fDownloadRunning = false;
-    if (std::exchange(fDropManagerAfterDownload, false))
+    // Settings changed meanwhile: what this server showed belongs to the old ones.
+    const bool sameSettings = !std::exchange(fDropManagerAfterDownload, false);
+    if (!sameSettings)
         ftp.reset();
     TFetchResult result;
+    result.serverKeyRejected = outcome.serverKeyRejected;
+    if (sameSettings && fSettings.ServerSchluessel.isEmpty() && !outcome.serverKeySeen.isEmpty())
+        fSettings.ServerSchluessel = result.learnedServerSchluessel = outcome.serverKeySeen;
     result.messages = std::move(outcome.messages);
     fTransferFailures = std::move(outcome.failures);
     fOldFileList.append(outcome.givenUp);

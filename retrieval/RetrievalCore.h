@@ -33,6 +33,8 @@ struct TDownloadOutcome
     QStringList givenUp;    // local paths that now count as read without an import
     QHash<QString, int> failures;
     QStringList messages;
+    QString serverKeySeen;          // after a successful connection
+    bool serverKeyRejected = false; // the server showed another key than the stored one
 };
 
 // What one fetch changed, for the window to apply to its widgets.
@@ -48,6 +50,10 @@ struct TFetchResult
     // An error raised by an import or a local deletion that ends the fetch
     // (only when the fetch does not go on after such an error).
     std::exception_ptr importError;
+    // The key of a server connected to for the first time, for the window to store.
+    QString learnedServerSchluessel;
+    // The server showed another key than the stored one and got no password.
+    bool serverKeyRejected = false;
 
     bool noDirectory() const;
     // A real error: something was collected, and it is not only "no directory today".
