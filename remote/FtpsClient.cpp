@@ -143,12 +143,16 @@ void FtpsClient::connect()
     if (code == CURLE_PEER_FAILED_VERIFICATION) {
         // Not verified by the authorities: only a pinned key gets the password.
         const QString expected = fLogin.serverKey;
-        if (!expected.isEmpty() && !expected.startsWith(kPinPrefix))
-            throw serverKeyMismatchError(expected, learnPinWithoutLogin());
+        if (!expected.isEmpty() && !expected.startsWith(kPinPrefix)) {
+            fServerKey = learnPinWithoutLogin();
+            throw serverKeyMismatchError(expected, fServerKey);
+        }
         const QString pin = expected.isEmpty() ? learnPinWithoutLogin() : expected;
         code = tryLogin(pin);
-        if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
-            throw serverKeyMismatchError(pin, seenKeyPin());
+        if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            fServerKey = seenKeyPin();
+            throw serverKeyMismatchError(pin, fServerKey);
+        }
     }
     if (code != CURLE_OK)
         fail(code);
