@@ -196,7 +196,7 @@ void TTavorenDlg::storeServerSchluessel(const QString& key)
     FtpData.ServerSchluessel = key;
     try {
         fdbEinst->SaveServerSchluessel(key);
-        qCInfo(lcAbruf).noquote() << QStringLiteral("Schlüssel des Servers gespeichert: ") << key;
+        qCInfo(lcAbruf).noquote() << QStringLiteral("Schlüssel des Servers gespeichert: ") + key;
     } catch (const TEinstellungenError& e) {
         // Kept for this run; the next start learns it again.
         qCWarning(lcAbruf).noquote() << QString::fromUtf8(e.what());

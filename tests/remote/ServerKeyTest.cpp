@@ -83,16 +83,7 @@ protected:
     QString serverKey() const { return QString::fromLatin1(readFile(file(QStringLiteral("seen-key")))); }
     QString log() const { return file(QStringLiteral("server.log")); }
     // What reached the server that could carry the password.
-    QByteArray loginAttempts() const
-    {
-        QByteArray attempts;
-        for (const QByteArray& line : readFile(log()).split('\n')) {
-            if (line.startsWith("USER") || line.startsWith("PASS") || line.startsWith("begin_auth") ||
-                line.startsWith("password"))
-                attempts += line + '\n';
-        }
-        return attempts;
-    }
+    QByteArray loginAttempts() const { return TestServer::loginAttempts(log()); }
 
     std::unique_ptr<TFtpManager> manager(const QString& expectedKey)
     {
