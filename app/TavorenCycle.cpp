@@ -81,6 +81,8 @@ void TTavorenDlg::imageStopClick()
 
 void TTavorenDlg::showFetchResult(const TFetchResult& result)
 {
+    if (!result.learnedServerSchluessel.isEmpty())
+        storeServerSchluessel(result.learnedServerSchluessel);
     if (result.entriesAdded()) {
         FillListViews();
     } else {

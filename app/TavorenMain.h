@@ -138,6 +138,8 @@ public:
     // Settings changed outside the board (another program, a hand-edited file)
     // take effect; connection data from the next fetch on.
     void ReloadSettings();
+    // Keeps the key a server showed at its first connection, for every later one.
+    void storeServerSchluessel(const QString& key);
 
     // Shows, updates or hides the set-up hint from the connection data and the
     // state of the settings database.

@@ -215,6 +215,19 @@ void TTavorenDlg::showUhr()
     UhrTimer->start(static_cast<int>(60 * 1000 - intoMinute));
 }
 
+void TTavorenDlg::storeServerSchluessel(const QString& key)
+{
+    FtpData.ServerSchluessel = key;
+    try {
+        fdbEinst->SaveServerSchluessel(key);
+        ignoreOwnWrites();
+        qCInfo(lcAbruf).noquote() << QStringLiteral("Schlüssel des Servers gespeichert: ") + key;
+    } catch (const TEinstellungenError& e) {
+        // Kept for this run; the next start learns it again.
+        qCWarning(lcAbruf).noquote() << QString::fromUtf8(e.what());
+    }
+}
+
 void TTavorenDlg::Splitter1MouseUp()
 {
     const float height = static_cast<float>(pFlugleiter->height() / fScale);

@@ -154,7 +154,8 @@ def provision(tool, work, port, password, scroll_interval):
     subprocess.run([tool, "--dir", work, "set", "--server", "127.0.0.1", "--user", USER, "--port", str(port),
                     "--verzeichnis", "/", "--modus", "sftp", "--intervall", "1", "--scrollintervall",
                     str(scroll_interval), "--pixelstep", "1", "--kiosk", "ja" if KIOSK else "nein",
-                    "--password-stdin"],
+                    # Every run starts a server with a new host key.
+                    "--serverschluessel", "vergessen", "--password-stdin"],
                    input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
 
 

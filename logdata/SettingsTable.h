@@ -55,6 +55,9 @@ inline constexpr TTextSetting kVerzeichnis{"FTPVerzeichnis", TStorage::Database,
 inline constexpr TNumberSetting kPort{"FTPPort", TStorage::Database, 22, 1, 65535, ""};
 // 0: SFTP, 1: FTPS.
 inline constexpr TNumberSetting kUseFtps{"UseFTPS", TStorage::Database, 0, 0, 1, ""};
+// The key the server must show (logdata/ServerKeyText.h); empty: the next
+// connection that succeeds stores the key it saw.
+inline constexpr TTextSetting kServerSchluessel{"ServerSchluessel", TStorage::Database, ""};
 // 0 or less: no fetch by the clock.
 inline constexpr TNumberSetting kFtpIntervall{"FtpIntervall", TStorage::Ini, 2, 1, 120, "Minuten"};
 // 0 or less: the pilots' list stands still.
@@ -69,8 +72,17 @@ inline constexpr TMeasureSetting kFlugleiterHeight{"pFlugleiterHeight", TStorage
                                                    16777215.0f,         "Pixel"};
 
 // Every key of both files, in the order the README lists them.
-inline constexpr std::array<const char*, 11> kAllKeys = {
-    kServer.key,       kBenutzer.key,        kPasswort.key,  kPort.key,  kVerzeichnis.key,     kUseFtps.key,
-    kFtpIntervall.key, kScrollIntervall.key, kPixelStep.key, kKiosk.key, kFlugleiterHeight.key};
+inline constexpr std::array<const char*, 12> kAllKeys = {kServer.key,
+                                                         kBenutzer.key,
+                                                         kPasswort.key,
+                                                         kPort.key,
+                                                         kVerzeichnis.key,
+                                                         kUseFtps.key,
+                                                         kServerSchluessel.key,
+                                                         kFtpIntervall.key,
+                                                         kScrollIntervall.key,
+                                                         kPixelStep.key,
+                                                         kKiosk.key,
+                                                         kFlugleiterHeight.key};
 
 } // namespace SettingsTable

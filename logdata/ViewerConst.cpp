@@ -1,5 +1,7 @@
 #include "ViewerConst.h"
 
+#include "TextTrim.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -206,4 +208,14 @@ bool TFtpDataRec::HatFtpDaten() const
         return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 32; });
     };
     return filled(FtpUrl) && filled(FtpBenutzername) && filled(FtpPasswort);
+}
+
+void TFtpDataRec::ForgetServerSchluesselIfServerChanged(const TFtpDataRec& before)
+{
+    // Compared as the transport uses them: blanks around name and port do not count.
+    const bool sameServer = TrimBlanksAndControls(FtpUrl) == TrimBlanksAndControls(before.FtpUrl) &&
+                            TrimBlanksAndControls(FtpPort) == TrimBlanksAndControls(before.FtpPort) &&
+                            UseFTPS == before.UseFTPS;
+    if (!sameServer && ServerSchluessel == before.ServerSchluessel)
+        ServerSchluessel.clear();
 }

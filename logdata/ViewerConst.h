@@ -129,10 +129,16 @@ struct TFtpDataRec
     float pFlugleiterHeight = SettingsTable::kFlugleiterHeight.defaultValue;
     // Unattended operation: errors heal themselves instead of stopping the board.
     bool Kiosk = SettingsTable::kKiosk.defaultValue == 1;
+    // The key the server must show before it gets the password.
+    QString ServerSchluessel;
 
     void Init();
     // Server, user name and password each hold a character beyond codes 0 to 32.
     bool HatFtpDaten() const;
+    // A key stored for one server says nothing about another: when server
+    // name, port or mode differ from before, the stored key is dropped
+    // (unless it was changed along with them).
+    void ForgetServerSchluesselIfServerChanged(const TFtpDataRec& before);
 
     friend bool operator==(const TFtpDataRec&, const TFtpDataRec&) = default;
 };

@@ -46,6 +46,7 @@ struct TFtpManager::Private
     QString fLastError;
     TListOfFtpFileData fFileList;
     bool fLastDownloadTransferred = false;
+    bool fServerKeyRejected = false;
     TListOfFtpDirData fDirList;
     TFtpMessagePresenter fPresenter;
     std::unique_ptr<RemoteTransport> fClient;
@@ -94,7 +95,7 @@ struct TFtpManager::Private
 
 TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName,
                          const QString& Password, const QString& Port, const QString& FtpDir,
-                         TFtpMessagePresenter presenter)
+                         TFtpMessagePresenter presenter, const QString& ServerKey)
     : d(std::make_unique<Private>())
 {
     d->fFtpDir = FtpDir;
@@ -103,7 +104,7 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     d->fPresenter = std::move(presenter);
     d->fPort = portFromText(Port, UseFTPS);
     const RemoteLogin login{TrimBlanksAndControls(HostName), d->fPort, TrimBlanksAndControls(UserName),
-                            TrimBlanksAndControls(Password)};
+                            TrimBlanksAndControls(Password), TrimBlanksAndControls(ServerKey)};
     Private* self = d.get();
     d->fClient = createTransport(UseFTPS ? TransportKind::Ftps : TransportKind::Sftp, login,
                                  [self](const QString& message) {
@@ -119,6 +120,7 @@ TFtpManager::~TFtpManager()
 bool TFtpManager::Connect(bool readRootDir)
 {
     d->fLastError.clear();
+    d->fServerKeyRejected = false;
     try {
         RemoteTransport& client = d->client();
         if (!isTcpPort(d->fPort))
@@ -128,6 +130,7 @@ bool TFtpManager::Connect(bool readRootDir)
         if (readRootDir)
             d->OpenDir(QString());
     } catch (const RemoteError& e) {
+        d->fServerKeyRejected = e.isServerKeyMismatch();
         d->SetErrorMessage(e.isSocketError() ? e.message() + kSocketHint : e.message());
         return false;
     } catch (const std::exception& e) {
@@ -301,4 +304,14 @@ QString TFtpManager::LastError() const
 QString TFtpManager::AktDir() const
 {
     return d->AktDir();
+}
+
+QString TFtpManager::ServerKey() const
+{
+    return d->fClient ? d->fClient->serverKey() : QString();
+}
+
+bool TFtpManager::ServerKeyRejected() const
+{
+    return d->fServerKeyRejected;
 }

@@ -69,8 +69,12 @@ using TFtpMessagePresenter = std::function<void(const QString& message)>;
 class TFtpManager
 {
 public:
+    // ServerKey: the key the server must show before it gets the password
+    // (SFTP "SHA256:…", FTPS "sha256//…"); empty: the first one seen is
+    // taken and expected from then on by this manager.
     TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName, const QString& Password,
-                const QString& Port, const QString& FtpDir, TFtpMessagePresenter presenter = {});
+                const QString& Port, const QString& FtpDir, TFtpMessagePresenter presenter = {},
+                const QString& ServerKey = QString());
     ~TFtpManager();
     TFtpManager(const TFtpManager&) = delete;
     TFtpManager& operator=(const TFtpManager&) = delete;
@@ -100,6 +104,11 @@ public:
     void setSilentMode(bool value);
     QString LastError() const;
     QString AktDir() const;
+    // The key the server showed at the last Connect; empty when none was seen.
+    // FTPS: the certificate's key pin, also when the authorities verified it.
+    QString ServerKey() const;
+    // Whether the last Connect failed because the server showed another key.
+    bool ServerKeyRejected() const;
 
 private:
     struct Private;

@@ -5,6 +5,7 @@
 #include "RemoteError.h"
 #include "RemoteName.h"
 #include "RemotePath.h"
+#include "ServerKey.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +24,11 @@ void initCurlOnce()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+const QString kPinPrefix = QStringLiteral("sha256//");
+// No key hashes to 32 zero bytes: a connection with this pin ends right after
+// the TLS handshake, before anything of the login is sent.
+const QString kUnmatchablePin = kPinPrefix + QString::fromLatin1(QByteArray(32, '\0').toBase64());
 
 bool isSocketFailure(CURLcode code)
 {
@@ -110,6 +116,11 @@ FtpsClient::FtpsClient(RemoteLogin login) : fLogin(std::move(login))
 
 FtpsClient::~FtpsClient() = default;
 
+QString FtpsClient::serverKey() const
+{
+    return fServerKey;
+}
+
 bool FtpsClient::isConnected() const
 {
     return fHandle != nullptr;
@@ -124,15 +135,76 @@ void FtpsClient::connect()
         throw RemoteError(QStringLiteral("curl_easy_init failed"));
     fHandle = std::move(handle);
     fMlsdUnsupported = false;
+    fServerKey.clear();
     // A login that fails leaves no half-open connection behind.
     auto dropHandle = qScopeGuard([this] { fHandle.reset(); });
-    Request request = prepare(QString(), true);
-    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
-    perform(request);
+
+    CURLcode code = tryLogin(QString());
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        // Not verified by the authorities: only a pinned key gets the password.
+        const QString expected = fLogin.serverKey;
+        if (!expected.isEmpty() && !expected.startsWith(kPinPrefix)) {
+            fServerKey = learnPinWithoutLogin();
+            throw serverKeyMismatchError(expected, fServerKey);
+        }
+        const QString pin = expected.isEmpty() ? learnPinWithoutLogin() : expected;
+        code = tryLogin(pin);
+        if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            fServerKey = seenKeyPin();
+            throw serverKeyMismatchError(pin, fServerKey);
+        }
+    }
+    if (code != CURLE_OK)
+        fail(code);
+    fServerKey = seenKeyPin();
     const char* entryPath = nullptr;
-    curl_easy_getinfo(request.easy, CURLINFO_FTP_ENTRY_PATH, &entryPath);
+    curl_easy_getinfo(fHandle->easy.get(), CURLINFO_FTP_ENTRY_PATH, &entryPath);
     fEntryPath = entryPath ? QString::fromUtf8(entryPath) : QStringLiteral("/");
     dropHandle.dismiss();
+    // From now on this connection's server is known.
+    if (fLogin.serverKey.isEmpty())
+        fLogin.serverKey = fServerKey;
+}
+
+CURLcode FtpsClient::tryLogin(const QString& pin)
+{
+    fPin = pin;
+    Request request = prepare(QString(), true);
+    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+    return curl_easy_perform(request.easy);
+}
+
+QString FtpsClient::learnPinWithoutLogin()
+{
+    fPin = kUnmatchablePin;
+    Request request = prepare(QString(), true);
+    // Never the password on a connection whose key nobody has checked.
+    curl_easy_setopt(request.easy, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
+    curl_easy_setopt(request.easy, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
+    curl_easy_setopt(request.easy, CURLOPT_NOBODY, 1L);
+    const CURLcode code = curl_easy_perform(request.easy);
+    if (code != CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+        fail(code == CURLE_OK ? CURLE_SSL_PINNEDPUBKEYNOTMATCH : code);
+    const QString seen = seenKeyPin();
+    if (seen.isEmpty())
+        throw RemoteError(QStringLiteral("Das Zertifikat des Servers lässt sich nicht lesen"));
+    return seen;
+}
+
+// The pin of the certificate the last TLS handshake of the control connection showed.
+QString FtpsClient::seenKeyPin() const
+{
+    curl_certinfo* chain = nullptr;
+    if (curl_easy_getinfo(fHandle->easy.get(), CURLINFO_CERTINFO, &chain) != CURLE_OK || !chain ||
+        chain->num_of_certs < 1)
+        return QString();
+    static const QByteArray kCertField = "Cert:";
+    for (const curl_slist* field = chain->certinfo[0]; field; field = field->next) {
+        const QByteArray text(field->data);
+        if (text.startsWith(kCertField))
+            return publicKeyPinOfCertificate(text.mid(kCertField.size()));
+    }
+    return QString();
 }
 
 void FtpsClient::disconnect()
@@ -191,9 +263,17 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, fHandle->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (fPin.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    } else {
+        // The pin is checked right after the handshake, before USER and PASS.
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, fPin.toLatin1().constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kRemoteTimeoutSecs));
@@ -209,8 +289,12 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
 void FtpsClient::perform(Request& request)
 {
     const CURLcode code = curl_easy_perform(request.easy);
-    if (code == CURLE_OK)
-        return;
+    if (code != CURLE_OK)
+        fail(code);
+}
+
+void FtpsClient::fail(CURLcode code)
+{
     // Some failures ("Requested SSL level failed") leave the buffer empty.
     QString message = fHandle->errorBuffer[0] != '\0' ? QString::fromUtf8(fHandle->errorBuffer)
                                                       : QString::fromUtf8(curl_easy_strerror(code));

@@ -3,11 +3,17 @@
 #include "RemoteTransport.h"
 
 #include <QByteArray>
+#include <curl/curl.h>
 #include <memory>
 
-// FTP with explicit TLS on control and data connections (libcurl). One easy
-// handle lives from connect() to disconnect(), so libcurl reuses the logged-in
-// control connection for every call in between.
+// FTP with explicit TLS 1.2 or newer on control and data connections
+// (libcurl). One easy handle lives from connect() to disconnect(), so libcurl
+// reuses the logged-in control connection for every call in between.
+//
+// A certificate the system's authorities verify for the host name is taken
+// as it is. Any other (a club's self-signed one) must carry the public key
+// pinned in RemoteLogin::serverKey; with none pinned, the key is read on a
+// connection that ends before USER and pinned for the login.
 class FtpsClient final : public RemoteTransport
 {
 public:
@@ -17,6 +23,7 @@ public:
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
+    QString serverKey() const override;
 
     QString startDirectory(const QString& ftpDir) override;
     QString subDirectory(const QString& base, const QString& name) override;
@@ -34,11 +41,18 @@ private:
     struct Request;
     Request prepare(const QString& absolutePath, bool isDirectory);
     void perform(Request& request);
+    [[noreturn]] void fail(CURLcode code);
+    CURLcode tryLogin(const QString& pin);
+    QString learnPinWithoutLogin();
+    QString seenKeyPin() const;
     QByteArray fetchListing(const QString& directory, bool useMlsd);
     void runCommands(const QStringList& commands);
     bool repliedCommandUnknown() const;
 
     RemoteLogin fLogin;
+    QString fServerKey;
+    // Empty: the certificate must verify; else the only key accepted.
+    QString fPin;
     struct Handle;
     std::unique_ptr<Handle> fHandle;
     QString fEntryPath;

@@ -12,10 +12,19 @@ public:
     explicit RemoteError(const QString& message, bool socketError = false)
         : std::runtime_error(message.toStdString()), fMessage(message), fSocketError(socketError)
     {}
+    // The server showed another key than the one expected; nothing was sent to it.
+    static RemoteError serverKeyMismatch(const QString& message)
+    {
+        RemoteError error(message);
+        error.fServerKeyMismatch = true;
+        return error;
+    }
     const QString& message() const { return fMessage; }
     bool isSocketError() const { return fSocketError; }
+    bool isServerKeyMismatch() const { return fServerKeyMismatch; }
 
 private:
     QString fMessage;
     bool fSocketError;
+    bool fServerKeyMismatch = false;
 };

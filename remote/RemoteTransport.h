@@ -18,6 +18,10 @@ struct RemoteLogin
     int port = 0;
     QString user;
     QString password;
+    // The key the server must show before it gets the password (SFTP: host
+    // key fingerprint "SHA256:…", FTPS: public key pin "sha256//…"). Empty:
+    // the first key seen is taken, and the connection's later logins expect it.
+    QString serverKey;
 };
 
 // One server connection (SFTP or FTPS). Every operation throws RemoteError.
@@ -30,6 +34,9 @@ public:
     virtual void connect() = 0;
     virtual void disconnect() = 0;
     virtual bool isConnected() const = 0;
+    // The key the server showed at the last connect(), in the form of
+    // RemoteLogin::serverKey; empty when none was seen.
+    virtual QString serverKey() const = 0;
 
     // The directory a session starts in after connect().
     virtual QString startDirectory(const QString& ftpDir) = 0;

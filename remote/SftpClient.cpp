@@ -3,6 +3,7 @@
 #include "RemoteError.h"
 #include "RemoteName.h"
 #include "RemotePath.h"
+#include "ServerKey.h"
 #include "SshHandles.h"
 
 #include <QFile>
@@ -80,6 +81,23 @@ RemoteError timedOut()
                        true);
 }
 
+// The fingerprint of the host key the key exchange has just proven.
+QString hostKeyFingerprint(ssh_session ssh)
+{
+    ssh_key raw = nullptr;
+    if (ssh_get_server_publickey(ssh, &raw) != SSH_OK)
+        throw RemoteError(QStringLiteral("Der Server hat keinen Schlüssel gezeigt: ") +
+                          QString::fromUtf8(ssh_get_error(ssh)));
+    const SshKeyPtr key(raw);
+    unsigned char* rawHash = nullptr;
+    size_t length = 0;
+    if (ssh_get_publickey_hash(key.get(), SSH_PUBLICKEY_HASH_SHA256, &rawHash, &length) != SSH_OK)
+        throw RemoteError(QStringLiteral("Der Schlüssel des Servers lässt sich nicht prüfen"));
+    const SshHashPtr hash(rawHash);
+    return sshFingerprint(
+        QByteArray(reinterpret_cast<const char*>(hash.get()), static_cast<qsizetype>(length)));
+}
+
 } // namespace
 
 struct SftpClient::Session
@@ -94,6 +112,11 @@ SftpClient::SftpClient(RemoteLogin login, std::function<void(const QString&)> on
 {}
 
 SftpClient::~SftpClient() = default;
+
+QString SftpClient::serverKey() const
+{
+    return fServerKey;
+}
 
 bool SftpClient::isConnected() const
 {
@@ -110,6 +133,7 @@ SftpClient::Session& SftpClient::session()
 void SftpClient::connect()
 {
     disconnect();
+    fServerKey.clear();
     auto created = std::make_unique<Session>();
     created->ssh.reset(ssh_new());
     if (!created->ssh)
@@ -121,8 +145,8 @@ void SftpClient::connect()
     const unsigned int port = static_cast<unsigned int>(fLogin.port);
     const long timeout = kRemoteTimeoutSecs;
     const int noConfig = 0;
-    // Accept whatever host key the server shows, without reading or writing
-    // any known_hosts file.
+    // The expected host key comes with the login: no known_hosts file is
+    // read or written.
     if (ssh_options_set(ssh, SSH_OPTIONS_PROCESS_CONFIG, &noConfig) < 0 ||
         ssh_options_set(ssh, SSH_OPTIONS_KNOWNHOSTS, "/dev/null") < 0 ||
         ssh_options_set(ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") < 0 ||
@@ -137,7 +161,10 @@ void SftpClient::connect()
         const bool socketFailure = ssh_get_serverbanner(ssh) == nullptr;
         throw RemoteError(QString::fromUtf8(ssh_get_error(ssh)), socketFailure);
     }
-    ssh_session_is_known_server(ssh);
+    // Checked before the password leaves: a server that shows another key gets nothing.
+    fServerKey = hostKeyFingerprint(ssh);
+    if (!fLogin.serverKey.isEmpty() && fLogin.serverKey != fServerKey)
+        throw serverKeyMismatchError(fLogin.serverKey, fServerKey);
 
     const auto guard = fWatchdog.watch(ssh_get_fd(ssh));
     const int auth = ssh_userauth_password(ssh, nullptr, utf8(fLogin.password).constData());
@@ -158,6 +185,9 @@ void SftpClient::connect()
                           ssh_is_connected(ssh) == 0);
     }
     fSession = std::move(created);
+    // From now on this connection's server is known.
+    if (fLogin.serverKey.isEmpty())
+        fLogin.serverKey = fServerKey;
 }
 
 void SftpClient::disconnect()

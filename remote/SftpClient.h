@@ -6,8 +6,9 @@
 #include <functional>
 #include <memory>
 
-// SFTP over SSH with password login (libssh). Host keys are accepted
-// unchecked; no user's SSH files are read or written.
+// SFTP over SSH with password login (libssh). The host key is checked
+// against RemoteLogin::serverKey before the password is sent; no user's SSH
+// files are read or written.
 class SftpClient final : public RemoteTransport
 {
 public:
@@ -18,6 +19,7 @@ public:
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
+    QString serverKey() const override;
 
     QString startDirectory(const QString& ftpDir) override;
     QString subDirectory(const QString& base, const QString& name) override;
@@ -39,6 +41,7 @@ private:
     [[noreturn]] void fail(const QString& what);
 
     RemoteLogin fLogin;
+    QString fServerKey;
     std::function<void(const QString&)> fOnServerError;
     std::unique_ptr<Session> fSession;
     ReplyWatchdog fWatchdog{std::chrono::seconds(kRemoteTimeoutSecs)};

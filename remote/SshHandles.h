@@ -38,6 +38,18 @@ struct SftpAttributesDeleter
 };
 using SftpAttributesPtr = std::unique_ptr<sftp_attributes_struct, SftpAttributesDeleter>;
 
+struct SshKeyDeleter
+{
+    void operator()(ssh_key key) const { ssh_key_free(key); }
+};
+using SshKeyPtr = std::unique_ptr<ssh_key_struct, SshKeyDeleter>;
+
+struct SshHashDeleter
+{
+    void operator()(unsigned char* hash) const { ssh_clean_pubkey_hash(&hash); }
+};
+using SshHashPtr = std::unique_ptr<unsigned char, SshHashDeleter>;
+
 struct SshCharDeleter
 {
     void operator()(char* text) const { ssh_string_free_char(text); }

@@ -151,6 +151,7 @@ void TFetchScheduler::beginFetch()
     fNextFetch = QDateTime();
     fFetchBegan = now();
     fAbandoned = false;
+    fFetchSettings = fSettings;
     const TDownloadJob job = fCore.prepareDownload(fSettings);
     fCancel = job.cancelled;
     auto outcome = std::make_shared<TDownloadOutcome>();
@@ -189,8 +190,25 @@ void TFetchScheduler::abandonFetch()
     fetchEnded(result);
 }
 
-void TFetchScheduler::fetchEnded(const TFetchResult& result)
+void TFetchScheduler::keepLearnedKey(TFetchResult& result)
 {
+    // Only for the server the fetch talked to, and never over a key set meanwhile.
+    bool kept = false;
+    for (TFtpDataRec* settings : {&fSettings, fPendingSettings ? &*fPendingSettings : nullptr}) {
+        if (settings && settings->ServerSchluessel.isEmpty() && settings->FtpUrl == fFetchSettings.FtpUrl &&
+            settings->FtpPort == fFetchSettings.FtpPort && settings->UseFTPS == fFetchSettings.UseFTPS) {
+            settings->ServerSchluessel = result.learnedServerSchluessel;
+            kept = true;
+        }
+    }
+    if (!kept)
+        result.learnedServerSchluessel.clear();
+}
+
+void TFetchScheduler::fetchEnded(TFetchResult result)
+{
+    if (!result.learnedServerSchluessel.isEmpty())
+        keepLearnedKey(result);
     fLastEnd = now();
     fCountdownBlank = false;
     logFetch(result);

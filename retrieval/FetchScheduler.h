@@ -93,7 +93,8 @@ signals:
 private:
     void beginFetch();
     void threadFinished(TDownloadOutcome outcome);
-    void fetchEnded(const TFetchResult& result);
+    void fetchEnded(TFetchResult result);
+    void keepLearnedKey(TFetchResult& result);
     void abandonFetch();
     void turnDayIfNeeded();
     void applySettings(const TFtpDataRec& settings);
@@ -119,6 +120,7 @@ private:
     QDateTime fLastSuccess;
 
     QThread* fThread = nullptr;
+    TFtpDataRec fFetchSettings; // what the fetch under way connects with
     std::shared_ptr<std::atomic<bool>> fCancel;
     QDateTime fFetchBegan;
     bool fAbandoned = false;

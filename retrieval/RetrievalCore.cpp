@@ -40,7 +40,10 @@ public:
 
     void run(TFtpManager& ftp)
     {
-        if (!ftp.Connect(true))
+        const bool connected = ftp.Connect(true);
+        if (connected && fJob.connection.ServerSchluessel.isEmpty())
+            fOut.serverKeyLearned = ftp.ServerKey();
+        if (!connected)
             return;
         bool found = false;
         for (const auto& dir : ftp.DirList()) {
@@ -142,7 +145,8 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
     try {
         const TFtpDataRec& c = job.connection;
         // One connection per fetch, owned by the thread that runs it.
-        TFtpManager ftp(c.UseFTPS, c.FtpUrl, c.FtpBenutzername, c.FtpPasswort, c.FtpPort, c.FtpVerzeichnis);
+        TFtpManager ftp(c.UseFTPS, c.FtpUrl, c.FtpBenutzername, c.FtpPasswort, c.FtpPort, c.FtpVerzeichnis,
+                        TFtpMessagePresenter(), c.ServerSchluessel);
         ftp.setSilentMode(true);
         try {
             TDownloadSession(job, out).run(ftp);
@@ -173,6 +177,8 @@ void TRetrievalCore::discard(const TDownloadOutcome& outcome)
 TFetchResult TRetrievalCore::finishDownload(TDownloadOutcome outcome, bool goOnAfterImportError)
 {
     TFetchResult result;
+    // Learned also when the day has passed: the key is the server's, not the day's.
+    result.learnedServerSchluessel = outcome.serverKeyLearned;
     if (outcome.day != fDay) {
         // Begun before midnight: its files belong to a day the board has left.
         discard(outcome);

@@ -38,6 +38,8 @@ struct TDownloadOutcome
     QStringList givenUp;    // local paths that now count as read without an import
     QHash<QString, int> failures;
     QStringList messages;
+    // The key a server showed at a first connection (none was stored yet).
+    QString serverKeyLearned;
 };
 
 enum class TFetchStatus
@@ -64,6 +66,8 @@ struct TFetchResult
     // The fetch belonged to a day that has passed, or was given up: nothing of
     // it reached the lists.
     bool discarded = false;
+    // The key of a server connected to for the first time, for the settings to keep.
+    QString learnedServerSchluessel;
 
     bool noDirectory() const { return status == TFetchStatus::NoDirectory; }
     bool failed() const { return status == TFetchStatus::Failed; }

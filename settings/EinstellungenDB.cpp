@@ -95,6 +95,8 @@ std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path, bool rea
     connection->exec(kCreateTable);
     AddColumnIfMissing(*connection, QStringLiteral("tbEinstellungen"), QStringLiteral("UseFTPS"),
                        QStringLiteral("boolean default false"));
+    AddColumnIfMissing(*connection, QStringLiteral("tbEinstellungen"),
+                       QString::fromUtf8(SettingsTable::kServerSchluessel.key), QStringLiteral("Text"));
     return connection;
 }
 
@@ -174,6 +176,9 @@ struct TViewerDBManager::Private
 
     void readDatabaseFields(TFtpDataRec& FtpData);
     void writeDatabaseFields(const TFtpDataRec& FtpData);
+    void writeServerSchluessel(const QString& key);
+    // The row of ID 1, inserted when there is none; inside a transaction.
+    long long settingsRow();
 };
 
 void TViewerDBManager::Private::open(bool readOnly)
@@ -226,13 +231,19 @@ void TViewerDBManager::Private::readDatabaseFields(TFtpDataRec& FtpData)
     const QString table = QStringLiteral("tbEinstellungen");
     if (fReadOnly && !ColumnExists(*fEinstConnection, table, QStringLiteral("FTPServer")))
         return;
-    const char* sql =
-        !fReadOnly || ColumnExists(*fEinstConnection, table, QStringLiteral("UseFTPS"))
-            ? R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis",)"
-              R"( "UseFTPS" FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)"
-            : R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis",)"
-              R"( 0 FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)";
-    TSqlStatement row(*fEinstConnection, sql);
+    const auto columnOr = [&](const char* column, const char* missing) {
+        return !fReadOnly || ColumnExists(*fEinstConnection, table, QString::fromUtf8(column))
+                   ? QStringLiteral("\"%1\"").arg(QString::fromUtf8(column))
+                   : QString::fromUtf8(missing);
+    };
+    const QByteArray sql =
+        (QStringLiteral(
+             R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis", )") +
+         columnOr("UseFTPS", "0") + QStringLiteral(", ") +
+         columnOr(SettingsTable::kServerSchluessel.key, "''") +
+         QStringLiteral(R"( FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)"))
+            .toUtf8();
+    TSqlStatement row(*fEinstConnection, sql.constData());
     if (!row.step())
         return;
     // NULL reads as empty text or false, not as the defaults of Init.
@@ -242,26 +253,39 @@ void TViewerDBManager::Private::readDatabaseFields(TFtpDataRec& FtpData)
     FtpData.FtpPort = row.text(3);
     FtpData.FtpVerzeichnis = row.text(4);
     FtpData.UseFTPS = row.boolean(5);
+    FtpData.ServerSchluessel = row.text(6);
+}
+
+long long TViewerDBManager::Private::settingsRow()
+{
+    TSqlStatement find(*fEinstConnection,
+                       R"(SELECT rowid FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
+    if (find.step())
+        return find.integer(0);
+    fEinstConnection->exec(R"(INSERT INTO tbEinstellungen ("ID") VALUES (1))");
+    return fEinstConnection->lastInsertRowId();
+}
+
+void TViewerDBManager::Private::writeServerSchluessel(const QString& key)
+{
+    TSqlTransaction transaction(*fEinstConnection);
+    const long long rowId = settingsRow();
+    TSqlStatement update(*fEinstConnection,
+                         R"(UPDATE tbEinstellungen SET "ServerSchluessel" = ?1 WHERE rowid = ?2)");
+    update.bind(1, key);
+    update.bind(2, rowId);
+    update.step();
+    transaction.commit();
 }
 
 void TViewerDBManager::Private::writeDatabaseFields(const TFtpDataRec& FtpData)
 {
     TSqlTransaction transaction(*fEinstConnection);
-    long long rowId = 0;
-    {
-        TSqlStatement find(*fEinstConnection,
-                           R"(SELECT rowid FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
-        if (find.step()) {
-            rowId = find.integer(0);
-        } else {
-            fEinstConnection->exec(R"(INSERT INTO tbEinstellungen ("ID") VALUES (1))");
-            rowId = fEinstConnection->lastInsertRowId();
-        }
-    }
+    const long long rowId = settingsRow();
     TSqlStatement update(
         *fEinstConnection,
         R"(UPDATE tbEinstellungen SET "FTPServer" = ?1, "FTPBenutzer" = ?2, "FTPPasswort" = ?3,)"
-        R"( "FTPPort" = ?4, "FTPVerzeichnis" = ?5, "UseFTPS" = ?6 WHERE rowid = ?7)");
+        R"( "FTPPort" = ?4, "FTPVerzeichnis" = ?5, "UseFTPS" = ?6, "ServerSchluessel" = ?8 WHERE rowid = ?7)");
     update.bind(1, FtpData.FtpUrl);
     update.bind(2, FtpData.FtpBenutzername);
     update.bind(3, FtpData.FtpPasswort);
@@ -269,6 +293,7 @@ void TViewerDBManager::Private::writeDatabaseFields(const TFtpDataRec& FtpData)
     update.bind(5, FtpData.FtpVerzeichnis);
     update.bind(6, FtpData.UseFTPS ? 1LL : 0LL);
     update.bind(7, rowId);
+    update.bind(8, FtpData.ServerSchluessel);
     update.step();
     transaction.commit();
 }
@@ -345,6 +370,21 @@ void TViewerDBManager::SavePanelHeight(float value)
     TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
     setPanelHeight(ini, value);
     ini.write(d->iniPath);
+}
+
+void TViewerDBManager::SaveServerSchluessel(const QString& key)
+{
+    if (const QString problem = writeProblem(); !problem.isNull())
+        throw TEinstellungenError(
+            (problem + QStringLiteral(" Der Schlüssel des Servers wurde nicht gespeichert.")).toStdString());
+    if (!d->fEinstConnectOK)
+        throw TEinstellungenError(QStringLiteral("Der Schlüssel des Servers wurde nicht gespeichert: die "
+                                                 "Einstellungsdatenbank ist nicht verfügbar.")
+                                      .toStdString());
+    reportingDatabaseErrors(
+        QStringLiteral(
+            "Der Schlüssel des Servers konnte nicht in der Einstellungsdatenbank gespeichert werden: "),
+        [&] { d->writeServerSchluessel(key); });
 }
 
 bool TViewerDBManager::EinstConnectOK() const

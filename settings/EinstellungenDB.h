@@ -32,6 +32,8 @@ public:
     static void LoadIniEinstellungen(const QString& workingFolder, TFtpDataRec& FtpData);
     void SaveEinstellungen(TFtpDataRec FtpData);
     void SavePanelHeight(float value);
+    // Only the server key, as the board learns it at a first connection.
+    void SaveServerSchluessel(const QString& key);
 
     // False when construction failed (the database is not usable).
     bool EinstConnectOK() const;

@@ -1,6 +1,7 @@
 #include "ViewerEinstellungFrm.h"
 
 #include "logdata/SettingsTable.h"
+#include "logdata/TextTrim.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -118,6 +119,9 @@ TViewerEinstellungenDlg::TViewerEinstellungenDlg(QWidget* parent) : QDialog(pare
     connect(rbFTPSMode, &QRadioButton::toggled, this, [this] { FTPModeChange(rbFTPSMode); });
     connect(edFtpPasswort, &QLineEdit::textChanged, this, &TViewerEinstellungenDlg::edFtpPasswortChange);
     connect(btShowPw, &QPushButton::clicked, this, &TViewerEinstellungenDlg::btShowPwClick);
+    for (QLineEdit* edit : {edFtpServer, edFtpBenutzer, edFtpPort})
+        connect(edit, &QLineEdit::textChanged, this, &TViewerEinstellungenDlg::connectionFieldChanged);
+    connect(rbFTPSMode, &QRadioButton::toggled, this, &TViewerEinstellungenDlg::connectionFieldChanged);
     connect(btOk, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btAbbruch, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
@@ -192,6 +196,15 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     passwordLayout->addWidget(edFtpPasswort, 1);
     passwordLayout->addWidget(btShowPw);
     grid->addWidget(Panel4, 2, 1);
+    lbPasswortNeu = new QLabel(
+        QStringLiteral("Server, Port, Benutzer oder Modus geändert: bitte das Passwort neu eingeben."));
+    lbPasswortNeu->setObjectName(QStringLiteral("lbPasswortNeu"));
+    lbPasswortNeu->setWordWrap(true);
+    QPalette warning = lbPasswortNeu->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    lbPasswortNeu->setPalette(warning);
+    lbPasswortNeu->hide();
+    grid->addWidget(lbPasswortNeu, 5, 1, Qt::AlignVCenter);
 
     edFtpPort = makeEdit("edFtpPort", QString::number(SettingsTable::kPort.defaultValue));
     grid->addWidget(edFtpPort, 3, 1, Qt::AlignVCenter);
@@ -259,11 +272,44 @@ void TViewerEinstellungenDlg::Init()
     cbKiosk->setChecked(FtpData.Kiosk);
 
     btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
+    fShownServer = TrimBlanksAndControls(edFtpServer->text());
+    fShownUser = TrimBlanksAndControls(edFtpBenutzer->text());
+    fShownPort = TrimBlanksAndControls(edFtpPort->text());
+    fShownFtps = rbFTPSMode->isChecked();
+    fPasswordDropped = false;
+    lbPasswortNeu->hide();
     fIsInit = true;
+}
+
+bool TViewerEinstellungenDlg::connectionChanged() const
+{
+    return TrimBlanksAndControls(edFtpServer->text()) != fShownServer ||
+           TrimBlanksAndControls(edFtpBenutzer->text()) != fShownUser ||
+           TrimBlanksAndControls(edFtpPort->text()) != fShownPort || rbFTPSMode->isChecked() != fShownFtps;
+}
+
+void TViewerEinstellungenDlg::connectionFieldChanged()
+{
+    if (!fIsInit || !connectionChanged())
+        return;
+    // The reveal button is still locked exactly while the field holds what
+    // Init put there (or part of it): the stored password must not travel to
+    // a server it was not meant for.
+    if (btShowPw->isEnabled())
+        return;
+    fPasswordDropped = true;
+    edFtpPasswort->clear();
+    lbPasswortNeu->show();
+}
+
+bool TViewerEinstellungenDlg::passwordMissing() const
+{
+    return edFtpPasswort->text().isEmpty() && (fPasswordDropped || connectionChanged());
 }
 
 void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
 {
+    const TFtpDataRec before = record;
     // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
     record.FtpUrl = edFtpServer->text();
     record.FtpBenutzername = edFtpBenutzer->text();
@@ -275,6 +321,7 @@ void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
     record.ScrollIntervall = SpinBoxScrollIntervall->value();
     record.PixelStep = SpinBoxPixelStep->value();
     record.Kiosk = cbKiosk->isChecked();
+    record.ForgetServerSchluesselIfServerChanged(before);
 }
 
 void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)
@@ -313,6 +360,12 @@ void TViewerEinstellungenDlg::ShowModal(std::function<void(int modalResult)> cal
 
 void TViewerEinstellungenDlg::done(int result)
 {
+    if (result == mrOk && fIsInit && passwordMissing()) {
+        // Refused: the dialog stays open until the password is typed again.
+        lbPasswortNeu->show();
+        edFtpPasswort->setFocus();
+        return;
+    }
     QDialog::done(result);
     if (!fModalOpen)
         return;

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -54,6 +55,8 @@ public:
     QLineEdit* edFtpBenutzer = nullptr;
     QLineEdit* edFtpPasswort = nullptr;
     QPushButton* btShowPw = nullptr;
+    // Says that the password must be typed again for changed connection data.
+    QLabel* lbPasswortNeu = nullptr;
     QLineEdit* edFtpPort = nullptr;
     QLineEdit* edFtpVerzeichnis = nullptr;
     QSpinBox* SpinBoxFtpIntervall = nullptr;
@@ -73,11 +76,20 @@ private:
     QWidget* createFieldGrid();
     QWidget* createButtonBar();
     void FTPModeChange(const QRadioButton* changedButton);
+    bool connectionChanged() const;
+    void connectionFieldChanged();
+    bool passwordMissing() const;
     void edFtpPasswortChange(const QString& text);
     void btShowPwClick();
     void followInputMethod();
 
     bool fIsInit = false;
+    // The connection data as Init showed them; the stored password belongs to them.
+    QString fShownServer;
+    QString fShownUser;
+    QString fShownPort;
+    bool fShownFtps = false;
+    bool fPasswordDropped = false;
     bool fAllowFTPS = false;
     bool fModalOpen = false;
     std::function<void(int)> fCallback;

@@ -1,5 +1,6 @@
 #include "ProvisioningCommand.h"
 
+#include "logdata/ServerKeyText.h"
 #include "logdata/SettingsTable.h"
 #include "logdata/ViewerConst.h"
 
@@ -94,6 +95,24 @@ TSetter choice(std::optional<bool> C::*field, const QString& whenFalse, const QS
     };
 }
 
+const QString kVergessen = QStringLiteral("vergessen");
+
+QString storeServerSchluessel(C& c, const QString& option, const QString& value)
+{
+    if (value == kVergessen) {
+        c.serverSchluessel = QString();
+        return QString();
+    }
+    if (serverKeyForm(value) == TServerKeyForm::Invalid) {
+        return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt sind vergessen, ein SFTP-Schlüssel "
+                              "SHA256:… (wie ssh-keygen -lf ihn zeigt) und ein FTPS-Schlüssel sha256//… "
+                              "(SHA-256 des öffentlichen Schlüssels, Base64).")
+            .arg(value, option);
+    }
+    c.serverSchluessel = value;
+    return QString();
+}
+
 const std::vector<TValueOption>& valueOptions()
 {
     static const std::vector<TValueOption> options = {
@@ -133,6 +152,11 @@ const std::vector<TValueOption>& valueOptions()
         {QStringLiteral("kiosk"), QStringLiteral("ja|nein"),
          QStringLiteral("Kiosk-Betrieb für eine unbeaufsichtigte Tafel."),
          choice(&C::kiosk, QStringLiteral("nein"), QStringLiteral("ja"), QStringLiteral("ja und nein"))},
+        {QStringLiteral("serverschluessel"), QStringLiteral("SCHLÜSSEL|vergessen"),
+         QStringLiteral("Schlüssel, den der Server zeigen muss, bevor er das Passwort bekommt: SHA256:… "
+                        "(SFTP) oder sha256//… (FTPS). vergessen löscht den gespeicherten; die nächste "
+                        "Verbindung speichert dann den Schlüssel, den sie sieht."),
+         storeServerSchluessel},
     };
     return options;
 }
@@ -163,7 +187,7 @@ void configure(QCommandLineParser& parser)
 bool hasSetValues(const TProvisioningCommand& c)
 {
     return c.server || c.user || c.port || c.verzeichnis || c.useFtps || c.intervall || c.scrollIntervall ||
-           c.pixelStep || c.kiosk || c.passwordFromStdin;
+           c.pixelStep || c.kiosk || c.serverSchluessel || c.passwordFromStdin;
 }
 
 TProvisioningParse refuse(const QString& message)
@@ -278,6 +302,7 @@ TProvisioningParse parseProvisioningArguments(const QStringList& arguments)
 
 void TProvisioningCommand::applyTo(TFtpDataRec& rec) const
 {
+    const TFtpDataRec before = rec;
     rec.FtpUrl = server.value_or(rec.FtpUrl);
     rec.FtpBenutzername = user.value_or(rec.FtpBenutzername);
     rec.FtpPort = port.value_or(rec.FtpPort);
@@ -287,6 +312,20 @@ void TProvisioningCommand::applyTo(TFtpDataRec& rec) const
     rec.ScrollIntervall = scrollIntervall.value_or(rec.ScrollIntervall);
     rec.PixelStep = pixelStep.value_or(rec.PixelStep);
     rec.Kiosk = kiosk.value_or(rec.Kiosk);
+    rec.ForgetServerSchluesselIfServerChanged(before);
+    rec.ServerSchluessel = serverSchluessel.value_or(rec.ServerSchluessel);
+}
+
+QString TProvisioningCommand::serverSchluesselMismatch(const TFtpDataRec& rec) const
+{
+    if (!serverSchluessel || serverSchluessel->isEmpty())
+        return QString();
+    const TServerKeyForm expected = rec.UseFTPS ? TServerKeyForm::Ftps : TServerKeyForm::Sftp;
+    if (serverKeyForm(*serverSchluessel) == expected)
+        return QString();
+    return QStringLiteral("Der Serverschlüssel „%1“ passt nicht zum Modus %2: dort gilt ein Schlüssel %3.")
+        .arg(*serverSchluessel, rec.UseFTPS ? QStringLiteral("FTPS") : QStringLiteral("SFTP"),
+             rec.UseFTPS ? QStringLiteral("sha256//…") : QStringLiteral("SHA256:…"));
 }
 
 QString provisioningHelp()
@@ -320,13 +359,18 @@ QString describeSettings(const TFtpDataRec& rec)
                           "Port: %4\n"
                           "Verzeichnis: %5\n"
                           "Modus: %6\n"
+                          "Serverschlüssel: %10\n"
                           "Abrufintervall: %7 Minuten\n"
                           "Scrollintervall: %8 Millisekunden\n"
                           "Pixelschritt: %9\n")
                .arg(rec.FtpUrl, rec.FtpBenutzername, password, rec.FtpPort, rec.FtpVerzeichnis,
                     rec.UseFTPS ? QStringLiteral("FTPS") : QStringLiteral("SFTP"),
                     QString::number(rec.FtpIntervall), QString::number(rec.ScrollIntervall),
-                    QString::number(rec.PixelStep)) +
+                    QString::number(rec.PixelStep),
+                    rec.ServerSchluessel.isEmpty()
+                        ? QStringLiteral(
+                              "(keiner; die nächste Verbindung speichert den Schlüssel des Servers)")
+                        : rec.ServerSchluessel) +
            QStringLiteral("Höhe Flugleiterbereich: %1\n"
                           "Kiosk-Betrieb: %2\n")
                .arg(rec.pFlugleiterHeight)

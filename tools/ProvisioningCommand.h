@@ -32,11 +32,17 @@ struct TProvisioningCommand
     std::optional<std::int32_t> scrollIntervall;
     std::optional<std::int32_t> pixelStep;
     std::optional<bool> kiosk;
+    // Empty: forget the stored key ("vergessen"); else a key in one of the two forms.
+    std::optional<QString> serverSchluessel;
     // The password is never an argument: it comes from standard input.
     bool passwordFromStdin = false;
 
-    // Copies the given values into rec; the password is set separately.
+    // Copies the given values into rec; the password is set separately. A
+    // changed server, port or mode drops the stored server key.
     void applyTo(TFtpDataRec& rec) const;
+    // A German message when the given server key does not fit the mode rec
+    // is in (after applyTo); else a null string.
+    QString serverSchluesselMismatch(const TFtpDataRec& rec) const;
 };
 
 // The outcome of parsing: a command, or a German message for stderr.

@@ -81,6 +81,8 @@ int set(const TProvisioningCommand& command)
     TFtpDataRec rec;
     store.LoadEinstellungen(rec);
     command.applyTo(rec);
+    if (const QString mismatch = command.serverSchluesselMismatch(rec); !mismatch.isNull())
+        return fail(kExitBadArguments, mismatch + QStringLiteral(" Nichts wurde geändert."));
     if (password)
         rec.FtpPasswort = *password;
     store.SaveEinstellungen(rec);

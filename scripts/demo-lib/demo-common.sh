@@ -42,7 +42,8 @@ demo_start_server() {
   # as long as this shell lives, so even a killed demo cannot leave it behind.
   coproc DEMO_SERVER {
     PYTHONUNBUFFERED=1 exec /usr/bin/python3 "$DEMO_SERVER_SCRIPT" --root "$demo_root" \
-      --user "$DEMO_USER" --password "$demo_password" --port 0 --chroot >"$log" 2>&1
+      --user "$DEMO_USER" --password "$demo_password" --port 0 --chroot \
+      --fingerprint-out "$demo_state/server-key" >"$log" 2>&1
   }
   demo_server_pid=${DEMO_SERVER_PID:?}
   local waited=0
@@ -78,13 +79,15 @@ demo_start_updates() {
   demo_updates_pid=$!
 }
 
-# Writes the connection to the demo server into the working folder $1.
+# Writes the connection to the demo server into the working folder $1, with
+# the host key the server made at its start, so that even the first fetch is checked.
 demo_provision() {
   local work=$1
   mkdir -p "$work"
   printf '%s\n' "$demo_password" |
     "$DEMO_SETTINGS_TOOL" --dir "$work" set --server 127.0.0.1 --user "$DEMO_USER" \
-      --port "$demo_port" --verzeichnis / --modus sftp --intervall 1 --kiosk ja --password-stdin
+      --port "$demo_port" --verzeichnis / --modus sftp --intervall 1 --kiosk ja \
+      --serverschluessel "$(cat "$demo_state/server-key")" --password-stdin
 }
 
 demo_stop_all() {

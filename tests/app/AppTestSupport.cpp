@@ -104,6 +104,7 @@ void ServerBoardTest::SetUp()
 {
     BoardTest::SetUp();
     ASSERT_TRUE(serverRoot.isValid());
+    ASSERT_TRUE(serverFiles.isValid());
 }
 
 void ServerBoardTest::TearDown()
@@ -112,20 +113,59 @@ void ServerBoardTest::TearDown()
     server.reset();
 }
 
-void ServerBoardTest::startSftp(quint16 port)
+namespace {
+
+QStringList serverFileArguments(const QDir& files, bool ftps, quint16 port)
 {
+    QFile::remove(files.filePath(QStringLiteral("server.log")));
     QStringList extra;
     if (port != 0)
         extra << QStringLiteral("--port") << QString::number(port);
+    extra << (ftps ? QStringLiteral("--certificate") : QStringLiteral("--host-key"))
+          << files.filePath(ftps ? QStringLiteral("certificate.pem") : QStringLiteral("host_key"))
+          << (ftps ? QStringLiteral("--pin-out") : QStringLiteral("--fingerprint-out"))
+          << files.filePath(QStringLiteral("shown-key"))
+          << (ftps ? QStringLiteral("--command-log") : QStringLiteral("--auth-log"))
+          << files.filePath(QStringLiteral("server.log"));
+    return extra;
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void ServerBoardTest::startSftp(quint16 port)
+{
     server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"), true,
-                                   extra);
+                                   serverFileArguments(QDir(serverFiles.path()), false, port));
     useFtps = false;
 }
 
-void ServerBoardTest::startFtps()
+void ServerBoardTest::startFtps(quint16 port)
 {
-    server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+    server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
+                                   serverFileArguments(QDir(serverFiles.path()), true, port));
     useFtps = true;
+}
+
+void ServerBoardTest::forgetServerKey()
+{
+    QFile::remove(serverFiles.filePath(QStringLiteral("host_key")));
+    QFile::remove(serverFiles.filePath(QStringLiteral("certificate.pem")));
+}
+
+QString ServerBoardTest::shownServerKey() const
+{
+    return QString::fromLatin1(fileContent(serverFiles.filePath(QStringLiteral("shown-key"))));
+}
+
+QByteArray ServerBoardTest::loginAttempts() const
+{
+    return TestServer::loginAttempts(serverFiles.filePath(QStringLiteral("server.log")));
 }
 
 TFtpDataRec ServerBoardTest::serverSettings() const

@@ -57,8 +57,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The server keeps its host key (SFTP) or certificate (FTPS) across
+    // restarts, as a real one does; forgetServerKey makes the next start show
+    // a new one.
     void startSftp(quint16 port = 0);
-    void startFtps();
+    void startFtps(quint16 port = 0);
+    void forgetServerKey();
+    // The key the running server shows, as the server computes it.
+    QString shownServerKey() const;
+    // Every request the server has logged since its start that could carry the password.
+    QByteArray loginAttempts() const;
     TFtpDataRec serverSettings() const;
     QString today() const { return clock.date().toString(QStringLiteral("dd.MM.yyyy")); }
     void writeLog(const QString& fileName, const std::vector<LogEntry>& entries, const QString& day = {});
@@ -66,6 +74,7 @@ protected:
     QString localPath(const QString& fileName) const;
 
     QTemporaryDir serverRoot;
+    QTemporaryDir serverFiles;
     std::unique_ptr<TestServer> server;
     bool useFtps = false;
 };

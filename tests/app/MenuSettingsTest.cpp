@@ -173,6 +173,7 @@ TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("ftp.example.org"));
+    dialog->edFtpPasswort->setText(QStringLiteral("geheim")); // a new server needs its password
     dialog->SpinBoxFtpIntervall->setValue(7);
     dialog->btOk->click();
     settle();

@@ -32,10 +32,20 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds = 10'000)
 }
 
 QStringList captured;
+QStringList capturedWarnings;
 
-void captureMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     captured << QString::fromUtf8(context.category) + u' ' + text;
+    if (type == QtWarningMsg)
+        capturedWarnings << text;
+}
+
+TFtpDataRec storedSettings()
+{
+    TFtpDataRec stored;
+    TViewerDBManager().LoadEinstellungen(stored);
+    return stored;
 }
 
 } // namespace
@@ -314,15 +324,18 @@ TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
     qInstallMessageHandler(previous);
 
     const QStringList lines = captured.filter(QStringLiteral("tavoren.abruf "));
-    ASSERT_EQ(lines.size(), 4) << captured.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), 5) << captured.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Tavoren startet, Version: 1.6.0.0, Arbeitsordner ")));
-    EXPECT_EQ(lines[1], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 2 neue Einträge, "
+    // The first connection's key, once.
+    EXPECT_EQ(lines[1],
+              QStringLiteral("tavoren.abruf Schlüssel des Servers gespeichert: ") + shownServerKey());
+    EXPECT_EQ(lines[2], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 2 neue Einträge, "
                                        "0 Landezeiten übernommen"));
-    EXPECT_EQ(lines[2], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 0 neue Einträge, "
+    EXPECT_EQ(lines[3], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 0 neue Einträge, "
                                        "1 Landezeiten übernommen"));
-    EXPECT_TRUE(lines[3].contains(
+    EXPECT_TRUE(lines[4].contains(
         QStringLiteral("0 Dateien, 0 neue Einträge, 0 Landezeiten übernommen; Meldungen: ")))
-        << lines[3].toStdString();
+        << lines[4].toStdString();
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("geheim"))) << line.toStdString();
 }
@@ -411,4 +424,69 @@ TEST_F(BoardTest, KioskCheckBoxOfTheDialogIsStoredAndShowsTheFreshness)
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);
     EXPECT_TRUE(stored.Kiosk);
+}
+
+// The board keeps the key its server showed first. A server that shows
+// another key on the same address gets no password at any fetch, also after
+// the board restarts; the administrator's "vergessen" lets the next fetch in.
+TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgotten)
+{
+    for (const bool ftps : {false, true}) {
+        SCOPED_TRACE(ftps ? "ftps" : "sftp");
+        window.reset();
+        forgetServerKey();
+        ftps ? startFtps() : startSftp();
+        const quint16 port = server->port();
+        writeLog(QStringLiteral("a.xml"),
+                 {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+        TTavorenDlg* w = &startBoard(true);
+        ASSERT_EQ(columnTexts(w->lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
+        const QString firstKey = shownServerKey();
+        EXPECT_EQ(w->ftpData().ServerSchluessel, firstKey);
+        EXPECT_EQ(storedSettings().ServerSchluessel, firstKey);
+
+        server->stop();
+        forgetServerKey();
+        ftps ? startFtps(port) : startSftp(port);
+        const QString otherKey = shownServerKey();
+        ASSERT_NE(otherKey, firstKey);
+        writeLog(QStringLiteral("b.xml"),
+                 {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 14:40"))});
+
+        capturedWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        fetchNow(*w);
+        window.reset(); // the board restarts with the stored key
+        w = &createWindow();
+        qInstallMessageHandler(previous);
+        for (const QString& text : {statusText(*w), capturedWarnings.join(u'\n')}) {
+            for (const QString& part :
+                 {QStringLiteral("das Passwort wurde nicht gesendet"), firstKey, otherKey,
+                  QStringLiteral("tavoren-settings --dir ORDNER set --serverschluessel vergessen")})
+                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << text.toStdString();
+        }
+        EXPECT_EQ(capturedWarnings.filter(QStringLiteral("Abruf ")).size(), 2)
+            << capturedWarnings.join(u'\n').toStdString();
+        EXPECT_EQ(loginAttempts(), QByteArray());
+        EXPECT_TRUE(w->lvEintraege->RowCount() == 0);
+        EXPECT_EQ(storedSettings().ServerSchluessel, firstKey);
+
+        QProcess tool;
+        tool.start(QStringLiteral(TAVOREN_SETTINGS_TOOL),
+                   {QStringLiteral("--dir"), workDir.path(), QStringLiteral("set"),
+                    QStringLiteral("--serverschluessel"), QStringLiteral("vergessen")});
+        ASSERT_TRUE(tool.waitForFinished(30'000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return w->ftpData().ServerSchluessel.isEmpty(); })) << "not reloaded";
+        fetchNow(*w);
+        EXPECT_EQ(columnTexts(w->lvEintraege, BoardColumn::Pilot),
+                  (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
+        EXPECT_FALSE(w->lbStatus->isVisibleTo(w));
+        EXPECT_EQ(w->ftpData().ServerSchluessel, otherKey);
+        EXPECT_EQ(storedSettings().ServerSchluessel, otherKey);
+        window.reset();
+        server.reset();
+        QDir(serverRoot.path()).removeRecursively();
+        QDir().mkpath(serverRoot.path());
+    }
 }

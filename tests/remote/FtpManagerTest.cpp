@@ -627,38 +627,6 @@ TEST(FtpManagerFtps, NamesWithLineBreaksAreRefusedAndNeverReachTheServer)
     EXPECT_FALSE(QFile::exists(local.path() + QStringLiteral("/b.xml")));
 }
 
-// There is no known-hosts store: a server whose host key changed between two
-// connections of the same manager is accepted like a new one.
-TEST(FtpManagerSftp, ChangedHostKeyIsAcceptedOnTheNextConnect)
-{
-    QTemporaryDir root;
-    QTemporaryDir keys;
-    writeFile(root.path() + QStringLiteral("/a.xml"), "a");
-    const QString firstKey = keys.path() + QStringLiteral("/first.pub");
-    const QString secondKey = keys.path() + QStringLiteral("/second.pub");
-    auto server = TestServer::startSftp(root.path(), kUser, kPassword, true,
-                                        {QStringLiteral("--public-key-out"), firstKey});
-    const quint16 port = server->port();
-    TFtpManager manager(false, QStringLiteral("127.0.0.1"), kUser, kPassword, QString::number(port),
-                        QStringLiteral("/"));
-    manager.setSilentMode(true);
-    ASSERT_TRUE(manager.Connect(true)) << manager.LastError().toStdString();
-    manager.Disconnect();
-
-    server->stop();
-    server = TestServer::startSftp(
-        root.path(), kUser, kPassword, true,
-        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--public-key-out"), secondKey});
-    ASSERT_EQ(server->port(), port);
-    ASSERT_NE(readFile(firstKey), readFile(secondKey)) << "the restarted server must show another key";
-
-    ASSERT_TRUE(manager.Connect(true)) << manager.LastError().toStdString();
-    EXPECT_EQ(manager.LastError(), u"");
-    EXPECT_EQ(sortedNames(manager.FileList()), QStringList{QStringLiteral("a.xml")});
-    EXPECT_TRUE(manager.DownloadFile(QStringLiteral("a.xml"), keys.path() + QStringLiteral("/a.xml"), false))
-        << manager.LastError().toStdString();
-}
-
 } // namespace
 
 namespace {

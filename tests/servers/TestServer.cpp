@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <stdexcept>
@@ -103,6 +104,20 @@ std::unique_ptr<TestServer> TestServer::start(const QString& script, const QStri
         failToStart(script, process, QStringLiteral("unexpected first line: ") + QString::fromUtf8(line));
     server->fPort = static_cast<quint16>(port);
     return server;
+}
+
+QByteArray TestServer::loginAttempts(const QString& logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray attempts;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.startsWith("USER") || line.startsWith("PASS") || line.startsWith("begin_auth") ||
+            line.startsWith("password"))
+            attempts += line + '\n';
+    }
+    return attempts;
 }
 
 bool TestServer::isRunning() const

@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<TestServer> startPlainFtp(const QString& root, const QString& user,
                                                      const QString& password);
 
+    // The lines of an "--auth-log" (SFTP) or "--command-log" (FTPS) file
+    // that could carry a password: authentication requests, USER and PASS.
+    static QByteArray loginAttempts(const QString& logPath);
+
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

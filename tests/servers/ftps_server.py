@@ -3,7 +3,8 @@
 
 Listens on 127.0.0.1 with passive data ports on 127.0.0.1. TLS is required
 on the control and the data connections; --no-tls serves plain FTP instead
-(a server that refuses TLS). The certificate is self-signed, made at start.
+(a server that refuses TLS). The certificate is self-signed, made at start
+unless --certificate names one to keep.
 Prints one line "PORT <n>" when ready and exits on SIGTERM/SIGINT or when its
 stdin pipe closes.
 """
@@ -11,6 +12,8 @@ import warnings
 
 warnings.filterwarnings("ignore")
 
+import base64
+import hashlib
 import logging
 import os
 import signal
@@ -18,7 +21,7 @@ import sys
 import tempfile
 import threading
 
-from OpenSSL import crypto
+from OpenSSL import SSL, crypto
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
@@ -42,6 +45,14 @@ def parse_args():
     # Appends every command line the server receives to this file, so a test
     # can show what reached it.
     parser.add_argument("--command-log")
+    # The certificate's file (key and certificate, PEM): read when it exists,
+    # else made and written there, so a restart shows the same key.
+    parser.add_argument("--certificate")
+    # Writes the certificate's public key pin as libcurl takes it
+    # ("sha256//" and the base64 SHA-256 of the DER public key).
+    parser.add_argument("--pin-out")
+    # Offers only TLS 1.0 and 1.1 (an outdated server).
+    parser.add_argument("--old-tls-only", action="store_true")
     return parser.parse_args()
 
 
@@ -71,6 +82,25 @@ class HandshakeAwareDTPHandler(TLS_DTPHandler):
         return super().readable()
 
 
+def write_pin(certfile, path):
+    with open(certfile, "rb") as pem:
+        cert = crypto.load_certificate(crypto.FILETYPE_PEM, pem.read())
+    der = crypto.dump_publickey(crypto.FILETYPE_ASN1, cert.get_pubkey())
+    with open(path, "w", encoding="ascii") as out:
+        out.write("sha256//" + base64.b64encode(hashlib.sha256(der).digest()).decode("ascii"))
+
+
+def old_tls_context(certfile):
+    context = SSL.Context(SSL.TLS_METHOD)
+    context.set_min_proto_version(SSL.TLS1_VERSION)
+    context.set_max_proto_version(SSL.TLS1_1_VERSION)
+    # Security level 0: the system's default refuses these versions even as a server.
+    context.set_cipher_list(b"DEFAULT:@SECLEVEL=0")
+    context.use_certificate_chain_file(certfile)
+    context.use_privatekey_file(certfile)
+    return context
+
+
 def make_handler(args, certfile):
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm=FULL_PERMISSIONS)
@@ -80,6 +110,8 @@ def make_handler(args, certfile):
             pass
 
         Handler.certfile = certfile
+        if args.old_tls_only:
+            Handler.ssl_context = old_tls_context(certfile)
         Handler.tls_control_required = True
         Handler.tls_data_required = True
         Handler.dtp_handler = HandshakeAwareDTPHandler
@@ -122,8 +154,11 @@ def main():
         raise SystemExit(f"ftps_server: root is not a directory: {args.root}")
 
     with tempfile.TemporaryDirectory(prefix="ftps_server_") as tmp:
-        certfile = os.path.join(tmp, "cert.pem")
-        write_self_signed_pem(certfile)
+        certfile = args.certificate or os.path.join(tmp, "cert.pem")
+        if not os.path.exists(certfile):
+            write_self_signed_pem(certfile)
+        if args.pin_out:
+            write_pin(certfile, args.pin_out)
         server = FTPServer(("127.0.0.1", args.port), make_handler(args, certfile))
         port = server.socket.getsockname()[1]
 

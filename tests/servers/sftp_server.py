@@ -34,9 +34,17 @@ def parse_args():
     parser = argument_parser(__doc__)
     parser.add_argument("--chroot", dest="chroot", action="store_true", default=True)
     parser.add_argument("--no-chroot", dest="chroot", action="store_false")
-    # Every start makes a new host key; this writes its public half to a file
-    # so a test can tell two starts apart.
+    # Without --host-key every start makes a new host key; this writes its
+    # public half to a file so a test can tell two starts apart.
     parser.add_argument("--public-key-out")
+    # The host key's file: read when it exists, else made and written there,
+    # so that a restart with the same file shows the same key.
+    parser.add_argument("--host-key")
+    # Writes the host key's SHA-256 fingerprint ("SHA256:...") to this file.
+    parser.add_argument("--fingerprint-out")
+    # Appends a line for every authentication request a client sends, so a
+    # test can show that none came.
+    parser.add_argument("--auth-log")
     # A slow server for the whole-process benchmark: every listing and every
     # opened file first waits this many seconds (without blocking the server).
     parser.add_argument("--delay", type=float, default=0.0)
@@ -45,9 +53,15 @@ def parse_args():
     return parser.parse_args()
 
 
-def make_server_class(user, password):
+def make_server_class(user, password, auth_log):
+    def log(line):
+        if auth_log:
+            with open(auth_log, "a", encoding="utf-8") as f:
+                f.write(line + "\n")
+
     class PasswordOnlyServer(asyncssh.SSHServer):
         def begin_auth(self, username):
+            log(f"begin_auth {username}")
             return True
 
         def password_auth_supported(self):
@@ -60,6 +74,7 @@ def make_server_class(user, password):
             return False
 
         def validate_password(self, username, pw):
+            log(f"password {username}")
             return username == user and pw == password
 
     return PasswordOnlyServer
@@ -109,7 +124,15 @@ async def serve(args):
     def sftp_factory(chan):
         return server_class(chan, chroot=root.encode() if args.chroot else None)
 
-    host_key = asyncssh.generate_private_key("ssh-ed25519")
+    if args.host_key and os.path.exists(args.host_key):
+        host_key = asyncssh.read_private_key(args.host_key)
+    else:
+        host_key = asyncssh.generate_private_key("ssh-ed25519")
+        if args.host_key:
+            host_key.write_private_key(args.host_key)
+    if args.fingerprint_out:
+        with open(args.fingerprint_out, "w", encoding="ascii") as f:
+            f.write(host_key.get_fingerprint("sha256"))
     if args.public_key_out:
         with open(args.public_key_out, "wb") as f:
             f.write(host_key.export_public_key())
@@ -117,7 +140,7 @@ async def serve(args):
         "127.0.0.1",
         args.port,
         server_host_keys=[host_key],
-        server_factory=make_server_class(args.user, args.password),
+        server_factory=make_server_class(args.user, args.password, args.auth_log),
         sftp_factory=sftp_factory,
         allow_scp=False,
         login_timeout=30,

@@ -24,6 +24,7 @@ TFtpDataRec sampleRecord()
     rec.ScrollIntervall = 40;
     rec.PixelStep = 3;
     rec.pFlugleiterHeight = 150.5f;
+    rec.ServerSchluessel = QStringLiteral("sha256//Au9OTr0nivPf2HXST0RuBSLBe+EcYfk9QNb5lDarsyQ=");
     return rec;
 }
 
@@ -64,6 +65,7 @@ TEST_F(TStoreTest, FirstStartCreatesEncryptedEmptyTableAndLoadsDefaults)
     EXPECT_FALSE(rec.HatFtpDaten());
 }
 
+// The server key's column is added as for a database made before it existed.
 TEST_F(TStoreTest, TableIsCreatedWithTheExactStatement)
 {
     TViewerDBManager store(folder());
@@ -72,7 +74,8 @@ TEST_F(TStoreTest, TableIsCreatedWithTheExactStatement)
         runSql(dbPath(), kStoreKey, "SELECT sql FROM sqlite_master WHERE name = 'tbEinstellungen'"),
         (TRows{
             {R"(CREATE TABLE tbEinstellungen ("ID" INTEGER default 1, "FTPServer" Text,"FTPBenutzer" Text,)"
-             R"("FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false))"}}));
+             R"("FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false,)"
+             R"( ServerSchluessel Text))"}}));
 }
 
 TEST_F(TStoreTest, SavedRecordSurvivesANewStoreAndThePasswordIsNotOnDiskInClear)
@@ -149,6 +152,51 @@ TEST_F(TStoreTest, PlainDatabaseWithoutUseFtpsIsEncryptedAndKeepsItsRow)
     EXPECT_EQ(rec.FtpPort, QStringLiteral("21"));
     EXPECT_EQ(rec.FtpVerzeichnis, QStringLiteral("/alt"));
     EXPECT_FALSE(rec.UseFTPS);
+    EXPECT_EQ(rec.ServerSchluessel, QString());
+    EXPECT_EQ(runSql(dbPath(), kStoreKey, R"(SELECT typeof("ServerSchluessel") FROM tbEinstellungen)"),
+              TRows{{"null"}});
+}
+
+// The board stores a learned key alone: the other connection data and the
+// INI file stay as they are, and an empty table gets its one row.
+TEST_F(TStoreTest, SavingTheServerKeyChangesNothingElse)
+{
+    const QString key = QStringLiteral("SHA256:2OyjwlhQEeJJNbvzIb+WHjHmoqqMWR/skO1Yd6vg+OM");
+    {
+        TViewerDBManager fresh(folder());
+        fresh.SaveServerSchluessel(key);
+        EXPECT_EQ(runSql(dbPath(), kStoreKey, R"(SELECT "ID", "ServerSchluessel" FROM tbEinstellungen)"),
+                  (TRows{{"1", key.toStdString()}}));
+        EXPECT_EQ(load(fresh).ServerSchluessel, key);
+    }
+    QFile::remove(dbPath());
+
+    TViewerDBManager store(folder());
+    store.SaveEinstellungen(sampleRecord());
+    const std::string ini = iniText();
+    store.SaveServerSchluessel(key);
+    TFtpDataRec expected = sampleRecord();
+    expected.ServerSchluessel = key;
+    EXPECT_EQ(load(store), expected);
+    EXPECT_EQ(iniText(), ini);
+    store.SaveServerSchluessel(QString());
+    expected.ServerSchluessel.clear();
+    EXPECT_EQ(load(store), expected);
+    EXPECT_EQ(runSql(dbPath(), kStoreKey, "SELECT count(*) FROM tbEinstellungen"), TRows{{"1"}});
+}
+
+// Read-only (the tool's show) nothing adds the column: it reads as no key.
+TEST_F(TStoreTest, ReadOnlyStoreReadsAMissingKeyColumnAsEmpty)
+{
+    runSql(
+        dbPath(), QByteArray(),
+        kCreateLegacyTable +
+            R"(INSERT INTO tbEinstellungen VALUES (1, 'alt.example.org', 'pilot', 'geheim', '21', '/alt');)");
+    TViewerDBManager store(folder(), TViewerDBManager::Access::ReadOnly);
+    ASSERT_TRUE(store.EinstConnectOK());
+    const TFtpDataRec rec = load(store);
+    EXPECT_EQ(rec.FtpUrl, QStringLiteral("alt.example.org"));
+    EXPECT_EQ(rec.ServerSchluessel, QString());
 }
 
 TEST_F(TStoreTest, BooleanColumnReadsNumbersAndWords)

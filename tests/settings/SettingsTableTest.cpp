@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -68,10 +69,18 @@ QStringList readmeRows()
 
 TEST(SettingsTable, ReadmeListsEveryKeyWithDefaultAndRange)
 {
-    const QStringList expected = {row(kServer),       row(kBenutzer),        row(kPasswort),
-                                  row(kPort),         row(kVerzeichnis),     row(kUseFtps),
-                                  row(kFtpIntervall), row(kScrollIntervall), row(kPixelStep),
-                                  row(kKiosk),        row(kFlugleiterHeight)};
+    const QStringList expected = {row(kServer),
+                                  row(kBenutzer),
+                                  row(kPasswort),
+                                  row(kPort),
+                                  row(kVerzeichnis),
+                                  row(kUseFtps),
+                                  row(kServerSchluessel),
+                                  row(kFtpIntervall),
+                                  row(kScrollIntervall),
+                                  row(kPixelStep),
+                                  row(kKiosk),
+                                  row(kFlugleiterHeight)};
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(kAllKeys.size()));
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(expected.at(i).contains(QStringLiteral("`%1`").arg(QString::fromUtf8(kAllKeys.at(i)))));
@@ -95,6 +104,7 @@ TEST(SettingsTable, RecordDefaultsAreTheTables)
     EXPECT_EQ(rec.PixelStep, kPixelStep.defaultValue);
     EXPECT_EQ(rec.Kiosk, kKiosk.defaultValue == 1);
     EXPECT_EQ(rec.pFlugleiterHeight, kFlugleiterHeight.defaultValue);
+    EXPECT_EQ(rec.ServerSchluessel, QString::fromUtf8(kServerSchluessel.defaultValue));
     // Every default lies in its own range.
     for (const TNumberSetting& s : {kPort, kUseFtps, kFtpIntervall, kScrollIntervall, kPixelStep, kKiosk}) {
         SCOPED_TRACE(s.key);
@@ -102,4 +112,48 @@ TEST(SettingsTable, RecordDefaultsAreTheTables)
     }
     EXPECT_GE(kFlugleiterHeight.defaultValue, kFlugleiterHeight.low);
     EXPECT_LE(kFlugleiterHeight.defaultValue, kFlugleiterHeight.high);
+}
+
+// A key belongs to one server: name, port and mode name it (blanks around
+// them aside); user and directory do not.
+TEST(SettingsRecord, ServerKeyIsForgottenExactlyWhenTheServerChanges)
+{
+    TFtpDataRec before;
+    before.FtpUrl = QStringLiteral("flugbuch.example.org");
+    before.FtpPort = QStringLiteral("22");
+    before.ServerSchluessel = QStringLiteral("SHA256:2OyjwlhQEeJJNbvzIb+WHjHmoqqMWR/skO1Yd6vg+OM");
+    const QString otherKey = QStringLiteral("SHA256:rMlUBAP9US6saDBZfuX5nuQC3R2g4gbfsAXzmewbTAI");
+    const struct
+    {
+        const char* label;
+        std::function<void(TFtpDataRec&)> change;
+        QString kept;
+    } cases[] = {
+        {"nothing", [](TFtpDataRec&) {}, before.ServerSchluessel},
+        {"server", [](TFtpDataRec& r) { r.FtpUrl = QStringLiteral("fremd.example.org"); }, QString()},
+        {"blanks around the server",
+         [](TFtpDataRec& r) { r.FtpUrl = QStringLiteral(" ") + r.FtpUrl + QStringLiteral("\t"); },
+         before.ServerSchluessel},
+        {"port", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("2222"); }, QString()},
+        {"blank after the port", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("22 "); },
+         before.ServerSchluessel},
+        {"mode", [](TFtpDataRec& r) { r.UseFTPS = true; }, QString()},
+        {"user", [](TFtpDataRec& r) { r.FtpBenutzername = QStringLiteral("anderer"); },
+         before.ServerSchluessel},
+        {"directory", [](TFtpDataRec& r) { r.FtpVerzeichnis = QStringLiteral("/anders"); },
+         before.ServerSchluessel},
+        {"server and key together",
+         [&](TFtpDataRec& r) {
+             r.FtpUrl = QStringLiteral("neu.example.org");
+             r.ServerSchluessel = otherKey;
+         },
+         otherKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TFtpDataRec after = before;
+        c.change(after);
+        after.ForgetServerSchluesselIfServerChanged(before);
+        EXPECT_EQ(after.ServerSchluessel, c.kept);
+    }
 }

@@ -115,6 +115,43 @@ TEST_F(TSettingsToolTest, SetThenShowRoundTripsThroughTheStore)
     EXPECT_FALSE(show.err.contains(QStringLiteral("Pass wört")));
 }
 
+// One call after the other on the same folder: what each leaves as the
+// stored key, and what show then says about it.
+TEST_F(TSettingsToolTest, ServerKeyIsProvisionedForgottenAndDroppedWithTheServer)
+{
+    const char* sftpKey = "SHA256:2OyjwlhQEeJJNbvzIb+WHjHmoqqMWR/skO1Yd6vg+OM";
+    const char* ftpsKey = "sha256//Au9OTr0nivPf2HXST0RuBSLBe+EcYfk9QNb5lDarsyQ=";
+    const struct
+    {
+        std::vector<const char*> call;
+        const char* stored;
+    } steps[] = {
+        {{"set", "--server", "flugbuch.example.org", "--serverschluessel", sftpKey}, sftpKey},
+        {{"set", "--intervall", "4", "--user", "anderer", "--verzeichnis", "/x"}, sftpKey},
+        {{"set", "--serverschluessel", "vergessen"}, ""},
+        {{"set", "--serverschluessel", sftpKey}, sftpKey},
+        {{"set", "--port", "2222"}, ""},
+        {{"set", "--serverschluessel", sftpKey}, sftpKey},
+        {{"set", "--server", "neu.example.org"}, ""},
+        {{"set", "--serverschluessel", sftpKey}, sftpKey},
+        {{"set", "--modus", "ftps"}, ""},
+        {{"set", "--serverschluessel", ftpsKey}, ftpsKey},
+        // Provisioned together with a new server: the given key stands.
+        {{"set", "--server", "dritter.example.org", "--serverschluessel", ftpsKey}, ftpsKey},
+    };
+    for (const auto& step : steps) {
+        const TToolRun run = runTool(args(step.call));
+        SCOPED_TRACE(QStringList(args(step.call)).join(u' ').toStdString());
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err.toStdString();
+        EXPECT_EQ(stored().ServerSchluessel, QString::fromUtf8(step.stored));
+        const TToolRun show = runTool(args({"show"}));
+        const QString line =
+            *step.stored ? QStringLiteral("Serverschlüssel: ") + QString::fromUtf8(step.stored) + u'\n'
+                         : QStringLiteral("Serverschlüssel: (keiner");
+        EXPECT_TRUE(show.out.contains(line)) << show.out.toStdString();
+    }
+}
+
 TEST_F(TSettingsToolTest, PasswordComesFromTheFirstLineOfStandardInput)
 {
     const TToolRun piped = runTool(args({"set", "--password-stdin"}), "erste;'\"Zeile\r\nzweite Zeile\n");
@@ -149,6 +186,15 @@ TEST_F(TSettingsToolTest, RefusedValuesWriteNothing)
         {"set", "--server", "neu.example.org", "--modus", "http"},
         {"set", "--server", "neu.example.org", "--unbekannt", "1"},
         {"set", "--server", "neu.example.org", "--password", "geheim"},
+        {"set", "--server", "neu.example.org", "--serverschluessel", "SHA256:kurz"},
+        {"set", "--server", "neu.example.org", "--serverschluessel", "Vergessen"},
+        {"set", "--server", "neu.example.org", "--serverschluessel",
+         "SHA256:2OyjwlhQEeJJNbvzIb+WHjHmoqqMWR/skO1Yd6vg+OM="},
+        // A pin for FTPS while the mode stays SFTP.
+        {"set", "--server", "neu.example.org", "--serverschluessel",
+         "sha256//Au9OTr0nivPf2HXST0RuBSLBe+EcYfk9QNb5lDarsyQ="},
+        {"set", "--modus", "ftps", "--serverschluessel",
+         "SHA256:2OyjwlhQEeJJNbvzIb+WHjHmoqqMWR/skO1Yd6vg+OM"},
     };
     for (const auto& call : refused) {
         const TToolRun run = runTool(args(call));
