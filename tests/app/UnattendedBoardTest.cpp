@@ -455,7 +455,7 @@ TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgo
 
         capturedWarnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-        fetchNow(*w);
+        fetch();
         window.reset(); // the board restarts with the stored key
         w = &createWindow();
         qInstallMessageHandler(previous);
@@ -478,7 +478,7 @@ TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgo
         ASSERT_TRUE(tool.waitForFinished(30'000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(waitUntil([&] { return w->ftpData().ServerSchluessel.isEmpty(); })) << "not reloaded";
-        fetchNow(*w);
+        fetch();
         EXPECT_EQ(columnTexts(w->lvEintraege, BoardColumn::Pilot),
                   (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
         EXPECT_FALSE(w->lbStatus->isVisibleTo(w));
