@@ -14,6 +14,7 @@ public:
     explicit FtpsClient(RemoteLogin login);
     ~FtpsClient() override;
 
+    void setLimits(const TransferLimits& limits) override;
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
@@ -42,5 +43,6 @@ private:
     struct Handle;
     std::unique_ptr<Handle> fHandle;
     QString fEntryPath;
+    TransferLimits fLimits;
     bool fMlsdUnsupported = false;
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class RemoteError;
+
 // SFTP over SSH with password login (libssh). Host keys are accepted
 // unchecked; no user's SSH files are read or written.
 class SftpClient final : public RemoteTransport
@@ -15,6 +17,7 @@ public:
     SftpClient(RemoteLogin login, std::function<void(const QString&)> onServerError);
     ~SftpClient() override;
 
+    void setLimits(const TransferLimits& limits) override;
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
@@ -37,9 +40,11 @@ private:
     // Limits the wait for the server's reply to the calls in the guard's scope.
     [[nodiscard]] ReplyWatchdog::Guard replyTimeout();
     [[noreturn]] void fail(const QString& what);
+    RemoteError timedOut() const;
 
     RemoteLogin fLogin;
     std::function<void(const QString&)> fOnServerError;
     std::unique_ptr<Session> fSession;
+    TransferLimits fLimits;
     ReplyWatchdog fWatchdog{std::chrono::seconds(kRemoteTimeoutSecs)};
 };

@@ -99,6 +99,7 @@ TDownloadJob TRetrievalCore::prepareDownload(const std::function<void()>& keepAl
             std::make_unique<TFtpManager>(fSettings.UseFTPS, fSettings.FtpUrl, fSettings.FtpBenutzername,
                                           fSettings.FtpPasswort, fSettings.FtpPort, fSettings.FtpVerzeichnis);
         ftp->setSilentMode(true);
+        ftp->setTransferLimits({.maxFileBytes = XmlFileLoader::maxFileSize});
     }
     fDownloadRunning = true;
     TDownloadJob job;
@@ -157,6 +158,14 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
                             out.failures.remove(local);
                             continue;
                         }
+                        // Listed small, sent large: the same verdict as a file listed too large.
+                        if (ftp.LastDownloadTooLarge()) {
+                            out.messages.append(
+                                QStringLiteral("Die Datei \"%1\" ist größer als %2 und wird nicht geladen.")
+                                    .arg(file->Filename, megabytes(XmlFileLoader::maxFileSize)));
+                            out.givenUp.append(local);
+                            continue;
+                        }
                         // Tried again at later fetches, but a file the server always
                         // refuses must not stop the board at every one of them.
                         if (++out.failures[local] >= kMaxTransferFailures) {
@@ -173,7 +182,7 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
         }
         ftp.Disconnect();
         const QString lastError = TrimBlanksAndControls(ftp.LastError());
-        if (!lastError.isEmpty())
+        if (!lastError.isEmpty() && !ftp.LastDownloadTooLarge())
             out.messages.append(lastError);
     } catch (const std::exception& e) {
         out.messages.append(QStringLiteral("Fehler beim FTP-Abruf: ") + QString::fromUtf8(e.what()));
