@@ -4,6 +4,7 @@
 #include "RemoteError.h"
 #include "RemotePath.h"
 #include "RemotePort.h"
+#include "TransferMeter.h"
 #include "Transports.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/TextTrim.h"
@@ -47,6 +48,8 @@ struct TFtpManager::Private
     TListOfFtpFileData fFileList;
     bool fLastDownloadTransferred = false;
     bool fServerKeyRejected = false;
+    bool fLastDownloadTooLarge = false;
+    TransferLimits fLimits;
     TListOfFtpDirData fDirList;
     TFtpMessagePresenter fPresenter;
     std::unique_ptr<RemoteTransport> fClient;
@@ -112,6 +115,19 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
                                  });
 }
 
+void TFtpManager::setTransferLimits(const TransferLimits& limits)
+{
+    d->fLimits = limits;
+    d->client().setLimits(limits);
+}
+
+void TFtpManager::setDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    TransferLimits limits = d->fLimits;
+    limits.deadline = deadline;
+    setTransferLimits(limits);
+}
+
 TFtpManager::~TFtpManager()
 {
     d->fClient->disconnect();
@@ -164,6 +180,7 @@ bool TFtpManager::DownloadFile(const QString& sourceFilename, const QString& des
     d->fLastError.clear();
     bool& transferred = d->fLastDownloadTransferred;
     transferred = false;
+    d->fLastDownloadTooLarge = false;
     try {
         if (QFile::exists(destinationFile) && !QFile::remove(destinationFile))
             throw RemoteError(QStringLiteral("Datei kann nicht gelöscht werden: ") + destinationFile);
@@ -178,6 +195,7 @@ bool TFtpManager::DownloadFile(const QString& sourceFilename, const QString& des
         if (!timeError.isEmpty())
             throw RemoteError(timeError);
     } catch (const std::exception& e) {
+        d->fLastDownloadTooLarge = dynamic_cast<const RemoteFileTooLarge*>(&e) != nullptr;
         // A partial file must not pass for a flight log; a complete one stays.
         if (!transferred)
             QFile::remove(destinationFile);
@@ -274,6 +292,11 @@ bool TFtpManager::isConnected() const
 bool TFtpManager::LastDownloadTransferred() const
 {
     return d->fLastDownloadTransferred;
+}
+
+bool TFtpManager::LastDownloadTooLarge() const
+{
+    return d->fLastDownloadTooLarge;
 }
 
 const TListOfFtpFileData& TFtpManager::FileList() const

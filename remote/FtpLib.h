@@ -1,8 +1,10 @@
 #pragma once
 
+#include "TransferLimits.h"
 #include "logdata/DateTimeUtil.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +81,12 @@ public:
     TFtpManager(const TFtpManager&) = delete;
     TFtpManager& operator=(const TFtpManager&) = delete;
 
+    // The bounds of every later call (the defaults hold until then).
+    void setTransferLimits(const TransferLimits& limits);
+    // After deadline every call that would wait for the server fails at once
+    // with a message saying so; one already waiting gives up at deadline.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
+
     bool Connect(bool readRootDir);
     void Disconnect();
     void OpenDir(const QString& DirName);
@@ -87,6 +95,9 @@ public:
     // Whether the last DownloadFile brought the whole file, even when a step
     // after the transfer (time stamp, deleting on the server) then failed.
     bool LastDownloadTransferred() const;
+    // Whether the last DownloadFile stopped because the file went past
+    // TransferLimits::maxFileBytes (whatever size the listing gave).
+    bool LastDownloadTooLarge() const;
 
     bool DirExists(const QString& dirName) const;
     void CreateDir(const QString& dirname);

@@ -6,13 +6,16 @@
 #include "RemoteName.h"
 #include "RemotePath.h"
 #include "ServerKey.h"
+#include "TransferMeter.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -60,21 +63,52 @@ size_t discardData(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
+// A listing's lines are its entries (and "." and ".." or a "total" line).
+struct Listing
+{
+    QByteArray body;
+    qsizetype lines = 0;
+    qsizetype maxLines = 0;
+    bool tooLong = false;
+};
+
 size_t appendToListing(char* data, size_t size, size_t count, void* target)
 {
-    auto& listing = *static_cast<QByteArray*>(target);
+    auto& listing = *static_cast<Listing*>(target);
     const auto bytes = static_cast<qsizetype>(size * count);
-    if (listing.size() + bytes > kMaxListingBytes)
+    if (listing.body.size() + bytes > kMaxListingBytes)
         return 0;
-    listing.append(data, bytes);
+    listing.lines += QByteArrayView(data, bytes).count('\n');
+    if (listing.lines > listing.maxLines) {
+        listing.tooLong = true;
+        return 0;
+    }
+    listing.body.append(data, bytes);
     return size * count;
 }
 
+struct Download
+{
+    QFile& file;
+    TransferMeter meter;
+    qint64 received = 0;
+};
+
 size_t writeToFile(char* data, size_t size, size_t count, void* target)
 {
-    auto& file = *static_cast<QFile*>(target);
+    auto& download = *static_cast<Download*>(target);
     const auto bytes = static_cast<qint64>(size * count);
-    return file.write(data, bytes) == bytes ? size * count : 0;
+    download.received += bytes;
+    if (!download.meter.update(download.received))
+        return 0;
+    return download.file.write(data, bytes) == bytes ? size * count : 0;
+}
+
+// Called at least once a second, also while nothing arrives.
+int checkDownloadRate(void* target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto& download = *static_cast<Download*>(target);
+    return download.meter.update(std::max<qint64>(received, download.received)) ? 0 : 1;
 }
 
 size_t readFromDevice(char* buffer, size_t size, size_t count, void* source)
@@ -91,6 +125,7 @@ struct FtpsClient::Handle
     CurlEasyPtr easy;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray lastReply;
+    CURLcode lastCode = CURLE_OK;
 
     // Keeps the server's last reply line for error messages; also stops
     // libcurl from printing reply headers to stdout.
@@ -119,6 +154,11 @@ FtpsClient::~FtpsClient() = default;
 QString FtpsClient::serverKey() const
 {
     return fServerKey;
+}
+
+void FtpsClient::setLimits(const TransferLimits& limits)
+{
+    fLimits = limits;
 }
 
 bool FtpsClient::isConnected() const
@@ -209,7 +249,14 @@ QString FtpsClient::seenKeyPin() const
 
 void FtpsClient::disconnect()
 {
-    // Cleaning up the handle sends QUIT on the cached control connection.
+    // Cleaning up the handle sends QUIT on the cached control connection and
+    // waits for the answer; past the deadline the connection just ends.
+    if (fHandle && std::chrono::steady_clock::now() >= fLimits.deadline) {
+        curl_socket_t control = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(fHandle->easy.get(), CURLINFO_ACTIVESOCKET, &control) == CURLE_OK &&
+            control != CURL_SOCKET_BAD)
+            ::shutdown(control, SHUT_RDWR);
+    }
     fHandle.reset();
 }
 
@@ -238,6 +285,7 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
     if (!fHandle)
         throw RemoteError(QStringLiteral("Nicht mit dem Server verbunden"));
     requireSingleLine(absolutePath);
+    requireBeforeDeadline(fLimits);
     CURL* easy = fHandle->easy.get();
     // Reset drops the options of the last call but keeps the live connection.
     curl_easy_reset(easy);
@@ -283,18 +331,32 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Handle::storeReply);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, fHandle.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardData);
+    if (fLimits.deadline != std::chrono::steady_clock::time_point::max()) {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+            fLimits.deadline - std::chrono::steady_clock::now());
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<qint64>(remaining.count(), 1)));
+        // The wait for QUIT's answer at the end keeps the last call's reply time-out.
+        const auto replySecs = std::chrono::ceil<std::chrono::seconds>(remaining).count();
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(std::clamp<qint64>(replySecs, 1, kRemoteTimeoutSecs)));
+    }
     return request;
 }
 
 void FtpsClient::perform(Request& request)
 {
     const CURLcode code = curl_easy_perform(request.easy);
+    fHandle->lastCode = code;
     if (code != CURLE_OK)
         fail(code);
 }
 
 void FtpsClient::fail(CURLcode code)
 {
+    // libcurl's clock and ours may differ by a moment.
+    if (code == CURLE_OPERATION_TIMEDOUT &&
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= fLimits.deadline)
+        throw deadlinePassedError();
     // Some failures ("Requested SSL level failed") leave the buffer empty.
     QString message = fHandle->errorBuffer[0] != '\0' ? QString::fromUtf8(fHandle->errorBuffer)
                                                       : QString::fromUtf8(curl_easy_strerror(code));
@@ -306,29 +368,45 @@ void FtpsClient::fail(CURLcode code)
 
 QByteArray FtpsClient::fetchListing(const QString& directory, bool useMlsd)
 {
-    QByteArray body;
+    // Only a bound for the memory: "." and ".." or a "total" line come on
+    // top of the entries, which list() counts exactly.
+    Listing listing{{}, 0, fLimits.maxListingEntries + 2};
     Request request = prepare(directory, true);
     if (useMlsd)
         curl_easy_setopt(request.easy, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &appendToListing);
-    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &body);
-    perform(request);
-    return body;
+    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &listing);
+    try {
+        perform(request);
+    } catch (const RemoteError&) {
+        if (listing.tooLong)
+            throw listingTooLongError(directory, fLimits.maxListingEntries);
+        throw;
+    }
+    return listing.body;
 }
 
 std::vector<RemoteEntry> FtpsClient::list(const QString& directory)
 {
+    const auto bounded = [&](std::vector<RemoteEntry> entries) {
+        if (std::count_if(entries.begin(), entries.end(), [](const RemoteEntry& entry) {
+                return !isSelfOrParent(entry.name);
+            }) > fLimits.maxListingEntries)
+            throw listingTooLongError(directory, fLimits.maxListingEntries);
+        return entries;
+    };
     // MLSD gives typed entries with UTC times; LIST only for servers without it.
     if (!fMlsdUnsupported) {
         try {
-            return ListingParser::parseMlsd(fetchListing(directory, true));
+            return bounded(ListingParser::parseMlsd(fetchListing(directory, true)));
         } catch (const RemoteError&) {
             if (!fHandle || !repliedCommandUnknown())
                 throw;
             fMlsdUnsupported = true;
         }
     }
-    return ListingParser::parseList(fetchListing(directory, false), QDateTime::currentSecsSinceEpoch());
+    return bounded(
+        ListingParser::parseList(fetchListing(directory, false), QDateTime::currentSecsSinceEpoch()));
 }
 
 bool FtpsClient::repliedCommandUnknown() const
@@ -344,9 +422,23 @@ void FtpsClient::download(const QString& remotePath, const QString& localPath)
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RemoteError(file.errorString());
+    Download download{file, TransferMeter(fLimits, RemotePath::lastPart(remotePath))};
     curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &writeToFile);
-    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &file);
-    perform(request);
+    curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(request.easy, CURLOPT_XFERINFOFUNCTION, &checkDownloadRate);
+    curl_easy_setopt(request.easy, CURLOPT_XFERINFODATA, &download);
+    curl_easy_setopt(request.easy, CURLOPT_NOPROGRESS, 0L);
+    // A size the server announces stops the transfer before it starts.
+    curl_easy_setopt(request.easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(fLimits.maxFileBytes));
+    try {
+        perform(request);
+    } catch (const RemoteError&) {
+        if (fHandle && fHandle->lastCode == CURLE_FILESIZE_EXCEEDED)
+            download.meter.update(fLimits.maxFileBytes + 1);
+        if (download.meter.failed())
+            download.meter.raise();
+        throw;
+    }
     if (!file.flush())
         throw RemoteError(file.errorString());
 }

@@ -20,6 +20,7 @@ public:
     explicit FtpsClient(RemoteLogin login);
     ~FtpsClient() override;
 
+    void setLimits(const TransferLimits& limits) override;
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
@@ -56,5 +57,6 @@ private:
     struct Handle;
     std::unique_ptr<Handle> fHandle;
     QString fEntryPath;
+    TransferLimits fLimits;
     bool fMlsdUnsupported = false;
 };

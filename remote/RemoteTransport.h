@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RemoteEntry.h"
+#include "TransferLimits.h"
 
 #include <QString>
 #include <functional>
@@ -31,6 +32,9 @@ class RemoteTransport
 public:
     virtual ~RemoteTransport() = default;
 
+    // Holds for every call from now on.
+    virtual void setLimits(const TransferLimits& limits) = 0;
+
     virtual void connect() = 0;
     virtual void disconnect() = 0;
     virtual bool isConnected() const = 0;
@@ -45,8 +49,11 @@ public:
     // The directory ResetDir returns to from current.
     virtual QString resetDirectory(const QString& current, const QString& ftpDir) = 0;
 
+    // Throws listingTooLongError past TransferLimits::maxListingEntries.
     virtual std::vector<RemoteEntry> list(const QString& directory) = 0;
     // Writes the whole remote file into a local file it creates at localPath.
+    // Throws RemoteFileTooLarge past TransferLimits::maxFileBytes, and a
+    // RemoteError naming the file below the minimum rate.
     virtual void download(const QString& remotePath, const QString& localPath) = 0;
     virtual qint64 modifiedUtcSecs(const QString& remotePath) = 0;
     // FTPS appends to an existing file, SFTP replaces it and sets its time.

@@ -1,5 +1,6 @@
 #include "ReplyWatchdog.h"
 
+#include <algorithm>
 #include <sys/socket.h>
 
 ReplyWatchdog::ReplyWatchdog(std::chrono::milliseconds limit) : fLimit(limit), fThread([this] { run(); })
@@ -21,7 +22,7 @@ ReplyWatchdog::Guard ReplyWatchdog::watch(int fd)
         const std::lock_guard lock(fMutex);
         fFd = fd;
         fFired = false;
-        fDeadline = std::chrono::steady_clock::now() + fLimit;
+        fDeadline = nextCut();
     }
     fWake.notify_one();
     return Guard(*this);
@@ -30,7 +31,23 @@ ReplyWatchdog::Guard ReplyWatchdog::watch(int fd)
 void ReplyWatchdog::renew()
 {
     const std::lock_guard lock(fMutex);
-    fDeadline = std::chrono::steady_clock::now() + fLimit;
+    fDeadline = nextCut();
+}
+
+void ReplyWatchdog::setDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    {
+        const std::lock_guard lock(fMutex);
+        fLatestCut = deadline;
+        if (fFd >= 0)
+            fDeadline = std::min(fDeadline, deadline);
+    }
+    fWake.notify_one();
+}
+
+std::chrono::steady_clock::time_point ReplyWatchdog::nextCut() const
+{
+    return std::min(std::chrono::steady_clock::now() + fLimit, fLatestCut);
 }
 
 void ReplyWatchdog::disarm()

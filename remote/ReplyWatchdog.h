@@ -33,12 +33,16 @@ public:
     };
     [[nodiscard]] Guard watch(int fd);
 
+    // Cuts at this point in time too, whatever the limit would allow.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
+
     // Whether the watchdog cut the socket during the last watched call.
     bool fired() const;
 
 private:
     void renew();
     void disarm();
+    std::chrono::steady_clock::time_point nextCut() const;
     void run();
 
     const std::chrono::milliseconds fLimit;
@@ -46,6 +50,7 @@ private:
     std::condition_variable fWake;
     int fFd = -1;
     std::chrono::steady_clock::time_point fDeadline;
+    std::chrono::steady_clock::time_point fLatestCut = std::chrono::steady_clock::time_point::max();
     bool fFired = false;
     bool fStopping = false;
     std::thread fThread;

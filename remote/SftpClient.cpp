@@ -5,9 +5,11 @@
 #include "RemotePath.h"
 #include "ServerKey.h"
 #include "SshHandles.h"
+#include "TransferMeter.h"
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 #include <fcntl.h>
 
 namespace {
@@ -75,12 +77,6 @@ std::optional<qint64> modifiedOf(const sftp_attributes_struct& attributes)
     return static_cast<qint64>(attributes.mtime);
 }
 
-RemoteError timedOut()
-{
-    return RemoteError(QStringLiteral("Keine Antwort vom Server innerhalb von %1 s").arg(kRemoteTimeoutSecs),
-                       true);
-}
-
 // The fingerprint of the host key the key exchange has just proven.
 QString hostKeyFingerprint(ssh_session ssh)
 {
@@ -118,6 +114,20 @@ QString SftpClient::serverKey() const
     return fServerKey;
 }
 
+void SftpClient::setLimits(const TransferLimits& limits)
+{
+    fLimits = limits;
+    fWatchdog.setDeadline(limits.deadline);
+}
+
+RemoteError SftpClient::timedOut() const
+{
+    if (std::chrono::steady_clock::now() >= fLimits.deadline)
+        return deadlinePassedError();
+    return RemoteError(QStringLiteral("Keine Antwort vom Server innerhalb von %1 s").arg(kRemoteTimeoutSecs),
+                       true);
+}
+
 bool SftpClient::isConnected() const
 {
     return fSession && ssh_is_connected(fSession->ssh.get()) != 0;
@@ -134,6 +144,7 @@ void SftpClient::connect()
 {
     disconnect();
     fServerKey.clear();
+    requireBeforeDeadline(fLimits);
     auto created = std::make_unique<Session>();
     created->ssh.reset(ssh_new());
     if (!created->ssh)
@@ -143,7 +154,10 @@ void SftpClient::connect()
     const QByteArray host = utf8(fLogin.host);
     const QByteArray user = utf8(fLogin.user);
     const unsigned int port = static_cast<unsigned int>(fLogin.port);
-    const long timeout = kRemoteTimeoutSecs;
+    // Whole seconds, rounded up: the deadline may be nearer than the time-out.
+    const auto untilDeadline =
+        std::chrono::ceil<std::chrono::seconds>(fLimits.deadline - std::chrono::steady_clock::now());
+    const long timeout = std::clamp<long>(untilDeadline.count(), 1, kRemoteTimeoutSecs);
     const int noConfig = 0;
     // The expected host key comes with the login: no known_hosts file is
     // read or written.
@@ -159,6 +173,7 @@ void SftpClient::connect()
     if (ssh_connect(ssh) != SSH_OK) {
         // No SSH banner yet: the TCP connection itself failed.
         const bool socketFailure = ssh_get_serverbanner(ssh) == nullptr;
+        requireBeforeDeadline(fLimits);
         throw RemoteError(QString::fromUtf8(ssh_get_error(ssh)), socketFailure);
     }
     // Checked before the password leaves: a server that shows another key gets nothing.
@@ -197,6 +212,7 @@ void SftpClient::disconnect()
 
 ReplyWatchdog::Guard SftpClient::replyTimeout()
 {
+    requireBeforeDeadline(fLimits);
     return fWatchdog.watch(ssh_get_fd(session().ssh.get()));
 }
 
@@ -246,6 +262,7 @@ std::vector<RemoteEntry> SftpClient::list(const QString& directory)
     if (!dir)
         fail(QStringLiteral("opendir ") + directory);
     std::vector<RemoteEntry> entries;
+    int counted = 0;
     for (;;) {
         guard.renew();
         const SftpAttributesPtr attributes{sftp_readdir(session().sftp.get(), dir.get())};
@@ -253,6 +270,8 @@ std::vector<RemoteEntry> SftpClient::list(const QString& directory)
             break;
         RemoteEntry entry;
         entry.name = RemoteName::decode(QByteArray(attributes->name ? attributes->name : ""));
+        if (!isSelfOrParent(entry.name) && ++counted > fLimits.maxListingEntries)
+            throw listingTooLongError(directory, fLimits.maxListingEntries);
         if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
             entry.size = static_cast<qint64>(attributes->size);
         entry.kind = kindOf(*attributes);
@@ -275,6 +294,8 @@ void SftpClient::download(const QString& remotePath, const QString& localPath)
     if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RemoteError(local.errorString());
     QByteArray buffer(kChunkBytes, Qt::Uninitialized);
+    TransferMeter meter(fLimits, RemotePath::lastPart(remotePath));
+    qint64 received = 0;
     for (;;) {
         guard.renew();
         const ssize_t read = sftp_read(remote.get(), buffer.data(), static_cast<size_t>(buffer.size()));
@@ -282,6 +303,9 @@ void SftpClient::download(const QString& remotePath, const QString& localPath)
             fail(QStringLiteral("read ") + remotePath);
         if (read == 0)
             break;
+        received += read;
+        if (!meter.update(received))
+            meter.raise();
         if (local.write(buffer.constData(), read) != read)
             throw RemoteError(local.errorString());
     }

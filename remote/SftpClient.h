@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class RemoteError;
+
 // SFTP over SSH with password login (libssh). The host key is checked
 // against RemoteLogin::serverKey before the password is sent; no user's SSH
 // files are read or written.
@@ -16,6 +18,7 @@ public:
     SftpClient(RemoteLogin login, std::function<void(const QString&)> onServerError);
     ~SftpClient() override;
 
+    void setLimits(const TransferLimits& limits) override;
     void connect() override;
     void disconnect() override;
     bool isConnected() const override;
@@ -39,10 +42,12 @@ private:
     // Limits the wait for the server's reply to the calls in the guard's scope.
     [[nodiscard]] ReplyWatchdog::Guard replyTimeout();
     [[noreturn]] void fail(const QString& what);
+    RemoteError timedOut() const;
 
     RemoteLogin fLogin;
     QString fServerKey;
     std::function<void(const QString&)> fOnServerError;
     std::unique_ptr<Session> fSession;
+    TransferLimits fLimits;
     ReplyWatchdog fWatchdog{std::chrono::seconds(kRemoteTimeoutSecs)};
 };

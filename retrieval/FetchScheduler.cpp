@@ -152,7 +152,10 @@ void TFetchScheduler::beginFetch()
     fFetchBegan = now();
     fAbandoned = false;
     fFetchSettings = fSettings;
-    const TDownloadJob job = fCore.prepareDownload(fSettings);
+    TDownloadJob job = fCore.prepareDownload(fSettings);
+    // The connection gives up on its own at the deadline; the heartbeat's
+    // check by the clock is the fallback for a call that does not.
+    job.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fetchDeadlineMs());
     fCancel = job.cancelled;
     auto outcome = std::make_shared<TDownloadOutcome>();
     fThread = QThread::create([job, outcome] { *outcome = TRetrievalCore::DownloadFiles(job); });

@@ -61,7 +61,8 @@ public:
         if (!ftp.LastError().isEmpty())
             return;
         for (const auto& file : ftp.FileList()) {
-            if (*fJob.cancelled)
+            // Past the deadline every call fails at once: that is no failure of the files.
+            if (*fJob.cancelled || std::chrono::steady_clock::now() >= fJob.deadline)
                 return;
             fetchFile(ftp, *file);
         }
@@ -89,6 +90,13 @@ private:
             // failed; that failure stays in LastError.
             fOut.downloaded.append(local);
             fOut.failures.remove(local);
+            return;
+        }
+        // Listed small, sent large: the same verdict as a file listed too large.
+        if (ftp.LastDownloadTooLarge()) {
+            fOut.messages.append(QStringLiteral("Die Datei \"%1\" ist größer als %2 und wird nicht geladen.")
+                                     .arg(file.Filename, megabytes(XmlFileLoader::maxFileSize)));
+            fOut.givenUp.append(local);
             return;
         }
         // Tried again at later fetches, but a file the server always refuses
@@ -148,6 +156,8 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
         TFtpManager ftp(c.UseFTPS, c.FtpUrl, c.FtpBenutzername, c.FtpPasswort, c.FtpPort, c.FtpVerzeichnis,
                         TFtpMessagePresenter(), c.ServerSchluessel);
         ftp.setSilentMode(true);
+        ftp.setTransferLimits({.maxFileBytes = XmlFileLoader::maxFileSize});
+        ftp.setDeadline(job.deadline);
         try {
             TDownloadSession(job, out).run(ftp);
         } catch (...) {
@@ -160,7 +170,7 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
         }
         ftp.Disconnect();
         const QString lastError = TrimBlanksAndControls(ftp.LastError());
-        if (!lastError.isEmpty())
+        if (!lastError.isEmpty() && !ftp.LastDownloadTooLarge())
             out.messages.append(lastError);
     } catch (const std::exception& e) {
         out.messages.append(QStringLiteral("Fehler beim FTP-Abruf: ") + QString::fromUtf8(e.what()));

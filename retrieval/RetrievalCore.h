@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,8 @@ struct TDownloadJob
     QHash<QString, int> failures; // local path -> failed transfers today
     // Set by the owner when it gives up waiting; the job stops between files.
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    // No call to the server waits past it.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 struct TDownloadOutcome

@@ -28,9 +28,11 @@ protected:
         core->ResetForNewDay(clock.date());
     }
 
-    void startSftp()
+    // faults: switches of the server, such as "--endless NAME".
+    void startSftp(const QStringList& faults = {})
     {
-        server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
+        server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
+                                       true, faults);
         connection = settings(false);
     }
 
@@ -328,6 +330,27 @@ TEST_F(RetrievalCoreTest, AFileLargerThanTheImporterTakesIsReportedOnceAndNeverD
     EXPECT_TRUE(first.messages.front().contains(QStringLiteral("\"gross.xml\" ist zu groß")))
         << first.messages.front().toStdString();
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("gross.xml"))));
+    EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
+
+    const TFetchResult second = fetch();
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(u'|').toStdString();
+}
+
+// The listing says a few bytes, the server sends without end: the transfer
+// stops at the importer's cap and the file counts as read, said once a day.
+TEST_F(RetrievalCoreTest, AFileThatKeepsComingPastTheCapIsReportedOnceAndCountsAsRead)
+{
+    startSftp({QStringLiteral("--endless"), QStringLiteral("endlos.xml")});
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    writeRaw(QStringLiteral("endlos.xml"), "<Ornak>");
+
+    const TFetchResult first = fetch();
+    EXPECT_EQ(first.messages,
+              QStringList{QStringLiteral(
+                  "Die Datei \"endlos.xml\" ist größer als 64,0 MiB und wird nicht geladen.")});
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("endlos.xml"))));
+    EXPECT_TRUE(core->oldFileList().contains(local(QStringLiteral("endlos.xml"))));
     EXPECT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
 
     const TFetchResult second = fetch();

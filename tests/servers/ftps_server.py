@@ -20,13 +20,14 @@ import signal
 import sys
 import tempfile
 import threading
+import time
 
 from OpenSSL import SSL, crypto
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
-from server_common import argument_parser, watch_parent_pipe
+from server_common import ENDLESS_CHUNK, TRICKLE_PAUSE, argument_parser, watch_parent_pipe
 
 FULL_PERMISSIONS = "elradfmwMT"
 
@@ -101,6 +102,24 @@ def old_tls_context(certfile):
     return context
 
 
+class EndlessProducer:
+    def __init__(self, fd):
+        fd.close()
+
+    def more(self):
+        return ENDLESS_CHUNK
+
+
+class TrickleProducer:
+    # The pause blocks the whole server, which serves one test at a time.
+    def __init__(self, fd):
+        self.fd = fd
+
+    def more(self):
+        time.sleep(TRICKLE_PAUSE)
+        return self.fd.read(1)
+
+
 def make_handler(args, certfile):
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm=FULL_PERMISSIONS)
@@ -130,6 +149,20 @@ def make_handler(args, certfile):
                 super().pre_process_command(line, cmd, arg)
 
         Handler = LoggingHandler
+
+    if args.endless or args.trickle:
+
+        class FaultyHandler(Handler):
+            def ftp_RETR(self, file):
+                name = os.path.basename(file)
+                kind = EndlessProducer if name in args.endless else TrickleProducer if name in args.trickle else None
+                if kind is None:
+                    return super().ftp_RETR(file)
+                fd = self.run_as_current_user(self.fs.open, file, "rb")
+                self.push_dtp_data(kind(fd), isproducer=True, file=fd, cmd="RETR")
+                return file
+
+        Handler = FaultyHandler
 
     Handler.authorizer = authorizer
     Handler.masquerade_address = "127.0.0.1"

@@ -5,6 +5,11 @@ import stat
 import sys
 import threading
 
+# Seconds before each byte of a trickled file: far below any minimum rate.
+TRICKLE_PAUSE = 0.5
+# What an endless file is made of.
+ENDLESS_CHUNK = b"<" * 65536
+
 
 def argument_parser(description):
     """The options both servers take; each adds its own."""
@@ -13,6 +18,12 @@ def argument_parser(description):
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--port", type=int, default=0)
+    # Faults of a transfer, by file name (repeatable). The listing shows the
+    # file as it lies on disk; only what a download gets differs.
+    parser.add_argument("--endless", action="append", default=[], metavar="NAME",
+                        help="serve this file without end, whatever size it is listed with")
+    parser.add_argument("--trickle", action="append", default=[], metavar="NAME",
+                        help="serve this file one byte every %s s" % TRICKLE_PAUSE)
     return parser
 
 

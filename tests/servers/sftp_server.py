@@ -18,7 +18,7 @@ import sys
 
 import asyncssh
 
-from server_common import argument_parser, watch_parent_pipe
+from server_common import ENDLESS_CHUNK, TRICKLE_PAUSE, argument_parser, watch_parent_pipe
 
 # Listing a directory of this name ends the server at once.
 DROP_CONNECTION_DIR = b"drop-connection"
@@ -96,6 +96,10 @@ async def serve(args):
             return {line.strip() for line in f}
 
     class Server(asyncssh.SFTPServer):
+        def __init__(self, *pos, **named):
+            super().__init__(*pos, **named)
+            self.faulty = {}  # open file -> its name, for the files of --endless and --trickle
+
         def listdir(self, path):
             # Lets a test break the connection in the middle of a session.
             name = os.path.basename(path.rstrip(b"/"))
@@ -106,9 +110,26 @@ async def serve(args):
             return super().listdir(path)
 
         def open(self, path, pflags, attrs):
-            if os.path.basename(path).decode("utf-8", "replace") in listed_names(REFUSED_FILES_LIST):
+            name = os.path.basename(path).decode("utf-8", "replace")
+            if name in listed_names(REFUSED_FILES_LIST):
                 raise asyncssh.SFTPError(asyncssh.FX_PERMISSION_DENIED, "Permission denied")
-            return super().open(path, pflags, attrs)
+            file_obj = super().open(path, pflags, attrs)
+            if name in args.endless or name in args.trickle:
+                self.faulty[file_obj] = name
+            return file_obj
+
+        async def read(self, file_obj, offset, size):
+            name = self.faulty.get(file_obj)
+            if name in args.endless:
+                return ENDLESS_CHUNK[:size]
+            if name in args.trickle:
+                await asyncio.sleep(TRICKLE_PAUSE)
+                size = 1
+            return super().read(file_obj, offset, size)
+
+        def close(self, file_obj):
+            self.faulty.pop(file_obj, None)
+            super().close(file_obj)
 
     class SlowServer(Server):
         async def listdir(self, path):
