@@ -1,8 +1,10 @@
 // tavoren-settings: provisions the board's settings on kiosks without a
 // keyboard, through the same store the board reads them with.
 #include "ProvisioningCommand.h"
+#include "logdata/SettingsTable.h"
 #include "logdata/TextTrim.h"
 #include "settings/EinstellungenDB.h"
+#include "settings/IniDocument.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -64,7 +66,14 @@ int show(const QString& folder)
     TFtpDataRec rec;
     store.LoadEinstellungen(rec);
     print(stdout, describeSettings(rec));
-    for (const QString& warning : settingsOutsideBounds(rec))
+    QStringList warnings = settingsOutsideBounds(rec);
+    // The record holds what the board makes of the text; only the file shows a typing error.
+    const QString storedWindow = TIniDocument::readOrEmpty(store.iniPath())
+                                     .value(QString::fromUtf8(SettingsTable::kIniSection),
+                                            QString::fromUtf8(SettingsTable::kBetriebszeit.key));
+    if (const QString warning = unreadableBetriebszeit(storedWindow); !warning.isNull())
+        warnings << warning;
+    for (const QString& warning : warnings)
         print(stderr, QStringLiteral("tavoren-settings: ") + warning + u'\n');
     return kExitOk;
 }

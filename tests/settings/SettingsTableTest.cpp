@@ -29,6 +29,12 @@ QString row(const TTextSetting& s)
                defaultText.isEmpty() ? QStringLiteral("leer") : defaultText, QStringLiteral("–"));
 }
 
+QString row(const TFormatSetting& s)
+{
+    return row(QString::fromUtf8(s.key), s.storage,
+               QStringLiteral("`%1`").arg(QString::fromUtf8(s.defaultValue)), QString::fromUtf8(s.range));
+}
+
 QString rangeText(double low, double high, const char* unit)
 {
     const QString unitText = QString::fromUtf8(unit);
@@ -68,10 +74,11 @@ QStringList readmeRows()
 
 TEST(SettingsTable, ReadmeListsEveryKeyWithDefaultAndRange)
 {
-    const QStringList expected = {row(kServer),       row(kBenutzer),        row(kPasswort),
-                                  row(kPort),         row(kVerzeichnis),     row(kUseFtps),
-                                  row(kFtpIntervall), row(kScrollIntervall), row(kPixelStep),
-                                  row(kKiosk),        row(kFlugleiterHeight)};
+    const QStringList expected = {row(kServer),        row(kBenutzer),         row(kPasswort),
+                                  row(kPort),          row(kVerzeichnis),      row(kUseFtps),
+                                  row(kFtpIntervall),  row(kScrollIntervall),  row(kPixelStep),
+                                  row(kKiosk),         row(kFlugleiterHeight), row(kBetriebszeit),
+                                  row(kBildschirmAus), row(kBildschirmAn)};
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(kAllKeys.size()));
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(expected.at(i).contains(QStringLiteral("`%1`").arg(QString::fromUtf8(kAllKeys.at(i)))));
@@ -95,6 +102,9 @@ TEST(SettingsTable, RecordDefaultsAreTheTables)
     EXPECT_EQ(rec.PixelStep, kPixelStep.defaultValue);
     EXPECT_EQ(rec.Kiosk, kKiosk.defaultValue == 1);
     EXPECT_EQ(rec.pFlugleiterHeight, kFlugleiterHeight.defaultValue);
+    EXPECT_EQ(TBetriebszeit::parse(QString::fromUtf8(kBetriebszeit.defaultValue)), rec.Betriebszeit);
+    EXPECT_EQ(rec.BildschirmAus, QString::fromUtf8(kBildschirmAus.defaultValue));
+    EXPECT_EQ(rec.BildschirmAn, QString::fromUtf8(kBildschirmAn.defaultValue));
     // Every default lies in its own range.
     for (const TNumberSetting& s : {kPort, kUseFtps, kFtpIntervall, kScrollIntervall, kPixelStep, kKiosk}) {
         SCOPED_TRACE(s.key);
