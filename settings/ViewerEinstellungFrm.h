@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSpinBox;
+class QTimeEdit;
 class QVBoxLayout;
 class TViewerDBManager;
 
@@ -60,6 +61,10 @@ public:
     QSpinBox* SpinBoxScrollIntervall = nullptr;
     QSpinBox* SpinBoxPixelStep = nullptr;
     QCheckBox* cbKiosk = nullptr;
+    // Operating hours: "immer", or from one time to the other.
+    QCheckBox* cbBetriebszeitImmer = nullptr;
+    QTimeEdit* teBetriebszeitVon = nullptr;
+    QTimeEdit* teBetriebszeitBis = nullptr;
     QPushButton* btAbbruch = nullptr;
     QPushButton* btOk = nullptr;
 
@@ -72,6 +77,7 @@ private:
     QWidget* createModeGroup();
     QWidget* createFieldGrid();
     QWidget* createButtonBar();
+    QWidget* createOperatingHours();
     void FTPModeChange(const QRadioButton* changedButton);
     void edFtpPasswortChange(const QString& text);
     void btShowPwClick();
