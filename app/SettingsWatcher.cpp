@@ -1,5 +1,7 @@
 #include "SettingsWatcher.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 TSettingsWatcher::TSettingsWatcher(const QStringList& files, QObject* parent, int settleMs)
@@ -7,7 +9,8 @@ TSettingsWatcher::TSettingsWatcher(const QStringList& files, QObject* parent, in
 {
     fSettle.setSingleShot(true);
     fSettle.setInterval(settleMs);
-    connect(&fSettle, &QTimer::timeout, this, &TSettingsWatcher::changed);
+    connect(&fSettle, &QTimer::timeout, this, &TSettingsWatcher::settled);
+    fKnownState = currentState();
     const auto touched = [this] {
         // A file written by rename is a new file: watch it again.
         rewatch();
@@ -16,6 +19,34 @@ TSettingsWatcher::TSettingsWatcher(const QStringList& files, QObject* parent, in
     connect(&fWatcher, &QFileSystemWatcher::fileChanged, this, touched);
     connect(&fWatcher, &QFileSystemWatcher::directoryChanged, this, touched);
     rewatch();
+}
+
+void TSettingsWatcher::takeCurrentState()
+{
+    fKnownState = currentState();
+}
+
+void TSettingsWatcher::settled()
+{
+    QList<QByteArray> state = currentState();
+    if (state == fKnownState)
+        return;
+    fKnownState = std::move(state);
+    emit changed();
+}
+
+QList<QByteArray> TSettingsWatcher::currentState() const
+{
+    // The settings files are a few kilobytes: their hashes tell a real change
+    // from a touch or from the board's own write.
+    QList<QByteArray> state;
+    for (const QString& path : fFiles) {
+        QFile file(path);
+        state << (file.open(QIODevice::ReadOnly)
+                      ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                      : QByteArray());
+    }
+    return state;
 }
 
 void TSettingsWatcher::rewatch()

@@ -33,7 +33,7 @@ void TSystemdWatchdog::start()
 
 void TSystemdWatchdog::ping()
 {
-    if (fEnabled)
+    if (fEnabled && (!fHealthy || fHealthy()))
         sd_notify(0, "WATCHDOG=1");
 }
 

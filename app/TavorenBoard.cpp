@@ -49,7 +49,7 @@ void TTavorenDlg::FillListViews()
 
     lvFlugleiter->Clear();
     for (int i = 0; i < aktuelleFlugleiter().Count(); ++i) {
-        const TOrnakEintrag& entry = aktuelleFlugleiter().Items(i);
+        const TOrnakEintrag& entry = aktuelleFlugleiter().at(i);
         const int row = lvFlugleiter->AddRow();
         lvFlugleiter->setTag(row, i);
         SetItemText(lvFlugleiter, row, BoardColumn::Nr, QString::number(i + 1));
@@ -62,7 +62,7 @@ void TTavorenDlg::FillListViews()
 
     lvEintraege->Clear();
     for (int i = 0; i < aktuelleEintraege().Count(); ++i) {
-        const TOrnakEintrag& entry = aktuelleEintraege().Items(i);
+        const TOrnakEintrag& entry = aktuelleEintraege().at(i);
         const int row = lvEintraege->AddRow();
         lvEintraege->setTag(row, i);
         SetItemText(lvEintraege, row, BoardColumn::Nr, QString::number(i + 1));
@@ -94,7 +94,7 @@ void TTavorenDlg::UpdateEnde(int index, TBoardListView* listView)
     const TListOfEintraege& entries = isPiloten ? aktuelleEintraege() : aktuelleFlugleiter();
     for (int row = 0; row < listView->RowCount(); ++row) {
         if (listView->Tag(row) == index) {
-            SetItemText(listView, row, BoardColumn::Ende, ZeitAsString(entries.Items(index).Ende));
+            SetItemText(listView, row, BoardColumn::Ende, ZeitAsString(entries.at(index).Ende));
             break;
         }
     }

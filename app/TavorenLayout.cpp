@@ -525,8 +525,6 @@ void TTavorenDlg::buildTimers()
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         return timer;
     };
-    DownloadTimer = makeTimer(2 * 60 * 1000, &TTavorenDlg::DoDownloadTimer);
-    CountDown = makeTimer(1000, &TTavorenDlg::CountDownTimer);
     Scrolltimer = makeTimer(100, &TTavorenDlg::DoScrolltimer);
     ScrolltimerFlugleiter = makeTimer(100, &TTavorenDlg::ScrolltimerFlugleiterTimer);
     UhrTimer = makeTimer(60 * 1000, &TTavorenDlg::showUhr);

@@ -3,11 +3,11 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
-#include "retrieval/RetrievalCore.h"
 #include "SettingsWatcher.h"
-#include "TavorenLog.h"
 #include "Vesmar_Funktionen.h"
 #include "logdata/OrnakImportLib.h"
+#include "retrieval/FetchScheduler.h"
+#include "retrieval/RetrievalLog.h"
 #include "settings/EinstellungenDB.h"
 
 #include <QEvent>
@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,7 +42,8 @@ void TTavorenDlg::FormCreate()
     ShowMenu(false);
     lbKeinVerz->hide();
 
-    fCore = std::make_unique<TRetrievalCore>([this] { return now(); }, [] { return GetWorkPath(); });
+    fScheduler = new TFetchScheduler([this] { return now(); }, [] { return GetWorkPath(); }, this);
+    connectScheduler();
 
     filePath = GetWorkPath();
     qCInfo(lcAbruf).noquote() << QStringLiteral("Tavoren startet, %1, Arbeitsordner %2")
@@ -54,7 +54,6 @@ void TTavorenDlg::FormCreate()
     FtpData.Init();
     TViewerDBManager::LoadIniEinstellungen(GetCurrentPath(), FtpData);
     ApplyIntervals();
-    fCore->setLastRead(now());
     applyKioskState();
     setPanelHeight(FtpData.pFlugleiterHeight);
     lvFlugleiter->setRowHeight(kRowHeight);
@@ -73,7 +72,7 @@ void TTavorenDlg::openSettingsStore()
 {
     fdbEinst = std::make_unique<TViewerDBManager>();
     guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
-    fCore->setSettings(FtpData);
+    fScheduler->setSettings(FtpData);
     ApplyIntervals();
     applyKioskState();
     UpdateSetupHint();
@@ -111,15 +110,8 @@ void TTavorenDlg::startPendingFetch()
 
 void TTavorenDlg::FormDestroy()
 {
-    // The server part of a fetch still uses the manager; it ends within the
-    // transports' time-outs.
-    if (fFetchThread) {
-        fFetchThread->disconnect(this);
-        fFetchThread->wait();
-        delete fFetchThread;
-        fFetchThread = nullptr;
-    }
-    fCore.reset();
+    // A fetch under way ends within the transports' time-outs.
+    delete std::exchange(fScheduler, nullptr);
     fdbEinst.reset();
 }
 
@@ -156,7 +148,6 @@ void TTavorenDlg::ApplyIntervals()
     const auto timerInterval = [](qint64 milliseconds) {
         return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
     };
-    DownloadTimer->setInterval(timerInterval(fetchIntervalMs()));
     Scrolltimer->setInterval(timerInterval(FtpData.ScrollIntervall));
     fPixelStep = FtpData.PixelStep;
 }
@@ -214,12 +205,6 @@ void TTavorenDlg::showMessage(const QString& text)
         fSeams.showMessage(text);
     else
         QMessageBox::information(this, QStringLiteral("FTP Tavoren"), text);
-}
-
-void TTavorenDlg::keepAlive() const
-{
-    if (fSeams.keepAlive)
-        fSeams.keepAlive();
 }
 
 QDateTime TTavorenDlg::now() const

@@ -22,7 +22,6 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QThread;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -30,7 +29,7 @@ class TBoardListView;
 class TClickableFrame;
 class TBoardSplitter;
 class TListOfEintraege;
-class TRetrievalCore;
+class TFetchScheduler;
 class TSettingsWatcher;
 struct TFetchResult;
 class TSetupHint;
@@ -84,8 +83,6 @@ public:
     QListWidgetItem* lbItemEinstellung = nullptr;
     QListWidgetItem* lbItemInfo = nullptr;
     QListWidgetItem* lbItemClose = nullptr;
-    QTimer* DownloadTimer = nullptr;
-    QTimer* CountDown = nullptr;
     QTimer* Scrolltimer = nullptr;
     QTimer* ScrolltimerFlugleiter = nullptr;
     QTimer* UhrTimer = nullptr; // kiosk: fires at the start of each minute
@@ -114,14 +111,11 @@ public:
     void DoScrolltimer();
     void ScrolltimerFlugleiterTimer();
 
-    // Retrieval cycle.
+    // Retrieval cycle: the buttons, and what the scheduler tells.
     void btStartClick();
     void imageStopClick();
-    void DoDownloadTimer();
-    void CountDownTimer();
-    void DoDownload();
-    void DownloadFiles();
     void ResetForNewDay();
+    // The scroll timers, and the scheduler's pause while the settings are edited.
     void StartTimers();
     void StopTimers();
 
@@ -150,15 +144,14 @@ public:
 
     // Read access for tests and the benchmark.
     const TFtpDataRec& ftpData() const { return FtpData; }
-    TListOfEintraege& eintraege() const { return aktuelleEintraege(); }
-    TListOfEintraege& flugleiter() const { return aktuelleFlugleiter(); }
-    const QStringList& readFiles() const { return oldFileList(); }
-    const TRetrievalCore& retrieval() const { return *fCore; }
-    bool hasFtpManager() const;
+    // Tests and benchmarks fill the board without a server.
+    TListOfEintraege& eintraege();
+    TListOfEintraege& flugleiter();
+    const QStringList& readFiles() const;
+    const TFetchScheduler& scheduler() const { return *fScheduler; }
+    TFetchScheduler& scheduler() { return *fScheduler; }
     // The settings database and the first fetch wait for the window's first paint.
     bool isStartPending() const { return fStartPending; }
-    // A fetch whose server part runs on another thread has not ended yet.
-    bool isFetching() const { return fFetching; }
     int scrollOffsetEintraege() const { return fYPosEintraege; }
     int scrollOffsetFlugleiter() const { return fYPosFlugleiter; }
     // 1 with Kiosk off; with Kiosk on min(width / 1033, height / 600).
@@ -186,20 +179,14 @@ private:
     void buildHeaderRows();
     void setPanelHeight(float height);
 
-    TListOfEintraege& aktuelleEintraege() const;
-    TListOfEintraege& aktuelleFlugleiter() const;
-    const QStringList& oldFileList() const;
+    const TListOfEintraege& aktuelleEintraege() const;
+    const TListOfEintraege& aktuelleFlugleiter() const;
     void startPendingFetch();
     void openSettingsStore();
-    void startBackgroundDownload();
-    void applyFetchResult(const TFetchResult& result, bool armTimers);
-    void finishDownload(const TFetchResult& result, bool armTimers);
-    void startDownloadTimer(qint64 milliseconds);
-    qint64 fetchIntervalMs() const;
-    void showFailure(const TFetchResult& result);
-    void clearFailure();
+    void connectScheduler();
+    void showFetchResult(const TFetchResult& result);
+    void setScrollTimers();
     void showStand();
-    void reportFetch(const TFetchResult& result) const;
     void applySettings(const TFtpDataRec& settings);
     void applyKioskState();
     void updateScale();
@@ -214,8 +201,8 @@ private:
     void setRunning(bool running);
     void showMessage(const QString& text);
     QDateTime now() const;
-    void keepAlive() const;
     void applyDialogResult(int modalResult, const TViewerEinstellungenDlg& dialog);
+    void ignoreOwnWrites();
 
     TTavorenSeams fSeams;
     QVBoxLayout* fFlugleiterMargins = nullptr;
@@ -229,8 +216,8 @@ private:
     TCursorHider* fCursorHider = nullptr;
 
     TFtpDataRec FtpData;
-    // The day's entries, the files read today, the remote manager and the importer.
-    std::unique_ptr<TRetrievalCore> fCore;
+    // The retrieval cycle with the day's entries and the files read today.
+    TFetchScheduler* fScheduler = nullptr;
     QString filePath;
     std::int32_t fYPosEintraege = 0;
     std::int32_t fYPosFlugleiter = 0;
@@ -239,11 +226,6 @@ private:
     TSettingsWatcher* fSettingsWatcher = nullptr;
 
     bool fStartPending = false;
-    bool fFetching = false;
-    QThread* fFetchThread = nullptr;
     bool fSettingsDialogOpen = false;
-    bool fReloadPending = false; // settings changed while they could not be applied
-    // Kiosk: since when fetching fails, and how long until the next try.
-    QDateTime fFailingSince;
-    qint64 fRetryDelayMs = 0;
+    bool fReloadPending = false; // settings changed while the dialog was open
 };

@@ -1,8 +1,9 @@
 #include "CursorHider.h"
-#include "retrieval/RetrievalCore.h"
-#include "TavorenLog.h"
+#include "SettingsWatcher.h"
 #include "TavorenMain.h"
 #include "Vesmar_Funktionen.h"
+#include "retrieval/FetchScheduler.h"
+#include "retrieval/RetrievalLog.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
 
@@ -83,13 +84,13 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
             // The values stay in force for this run; the rest of the hand-off still happens.
             saveError = QString::fromUtf8(e.what());
         }
+        // What the board wrote itself is no change from outside.
+        ignoreOwnWrites();
     }
-    fCore->setSettings(FtpData);
-    fCore->dropManager(); // the next fetch connects with the settings now in force
+    fScheduler->setSettings(FtpData);
     ApplyIntervals();
     applyKioskState();
-    if (!imageStart->isEnabled())
-        StartTimers();
+    StartTimers();
     UpdateSetupHint();
     if (!saveError.isEmpty())
         showMessage(saveError);
@@ -101,7 +102,7 @@ void TTavorenDlg::applyDialogResult(int modalResult, const TViewerEinstellungenD
 
 void TTavorenDlg::ReloadSettings()
 {
-    if (fSettingsDialogOpen || fFetching) {
+    if (fSettingsDialogOpen) {
         fReloadPending = true;
         return;
     }
@@ -124,19 +125,24 @@ void TTavorenDlg::ReloadSettings()
         return;
     qCInfo(lcAbruf).noquote() << QStringLiteral("Einstellungen neu geladen");
     FtpData = loaded;
-    fCore->setSettings(FtpData);
+    // The scheduler takes them between fetches; a kiosk board that was idle starts.
+    fScheduler->setSettings(FtpData);
     ApplyIntervals();
     applyKioskState();
-    if (!imageStart->isEnabled())
-        StartTimers();
-    else if (FtpData.Kiosk && FtpData.HatFtpDaten())
-        btStartClick(); // an unattended board starts once it has what it needs
+    if (fScheduler->isRunning())
+        setScrollTimers();
+}
+
+void TTavorenDlg::ignoreOwnWrites()
+{
+    if (fSettingsWatcher)
+        fSettingsWatcher->takeCurrentState();
 }
 
 void TTavorenDlg::applyKioskState()
 {
     lbStand->setVisible(FtpData.Kiosk);
-    lbStatus->setVisible(FtpData.Kiosk && fFailingSince.isValid());
+    lbStatus->setVisible(FtpData.Kiosk && fScheduler->failingSince().isValid());
     showStand();
     lbUhr->setVisible(FtpData.Kiosk);
     showUhr();
@@ -200,5 +206,6 @@ void TTavorenDlg::Splitter1MouseUp()
     } catch (const TEinstellungenError& e) {
         showMessage(QString::fromUtf8(e.what()));
     }
+    ignoreOwnWrites();
     UpdateListLayout();
 }

@@ -12,9 +12,6 @@ struct TTavorenSeams
     std::function<QDateTime()> now;
     TMessagePresenter showMessage;
     TUrlOpener openUrl;
-    // Called between the blocking network calls of a fetch, so that a
-    // supervisor watching the event loop sees the board is still alive.
-    std::function<void()> keepAlive;
     // A short summary of the board's health after every fetch, for a
     // supervisor to show (systemd's STATUS=).
     std::function<void(const QString&)> reportStatus;

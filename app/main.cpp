@@ -2,6 +2,7 @@
 #include "QtGerman.h"
 #include "SystemdWatchdog.h"
 #include "TavorenMain.h"
+#include "retrieval/FetchScheduler.h"
 
 #include <QApplication>
 
@@ -12,13 +13,11 @@ int main(int argc, char** argv)
     installQtGerman(app);
     TSystemdWatchdog watchdog;
     TTavorenSeams seams;
-    seams.keepAlive = [&watchdog] {
-        watchdog.ping();
-    };
     seams.reportStatus = [&watchdog](const QString& status) {
         watchdog.status(status);
     };
     TTavorenDlg window(std::move(seams));
+    watchdog.setHealthCheck([&window] { return window.scheduler().isHealthy(); });
     window.show();
     // Ready once the window stands; the first fetch follows from the event loop.
     watchdog.start();

@@ -152,6 +152,12 @@ QString TOrnakEintrag::GetModellBezOnly() const
     return slash < 0 ? trimmed : TrimBlanksAndControls(trimmed.left(slash));
 }
 
+const TOrnakEintrag& TListOfEintraege::at(int index) const
+{
+    checkIndex(index, Count());
+    return *fItems[static_cast<std::size_t>(index)];
+}
+
 TOrnakEintrag& TListOfEintraege::Items(int index) const
 {
     checkIndex(index, Count());

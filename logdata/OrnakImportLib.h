@@ -76,6 +76,8 @@ public:
     // may be changed through the reference until the next call on this list.
     TOrnakEintrag& Items(int index) const;
     TOrnakEintrag& operator[](int index) const { return Items(index); }
+    // Read only: unlike Items it leaves the merge index as it is.
+    const TOrnakEintrag& at(int index) const;
 
     void Add(std::unique_ptr<TOrnakEintrag> entry);
     // Removes the entry at index and hands it to the caller; throws std::out_of_range.

@@ -1,7 +1,7 @@
 #include "RetrievalCore.h"
 
 #include "LocalFileName.h"
-#include "TavorenError.h"
+#include "ServerText.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/TextTrim.h"
 #include "logdata/XmlFileLoader.h"
@@ -23,153 +23,136 @@ QString megabytes(qint64 bytes)
            QStringLiteral(" MiB");
 }
 
-void callIfSet(const std::function<void()>& f)
+// Each line on its own, cleaned: a message may hold a server's multi-line reply.
+void appendForDisplay(QStringList& to, const QString& message)
 {
-    if (f)
-        f();
+    for (const QString& line : message.split(u'\n')) {
+        const QString clean = ServerTextForDisplay(line);
+        if (!clean.isEmpty())
+            to.append(clean);
+    }
 }
+
+class TDownloadSession
+{
+public:
+    TDownloadSession(const TDownloadJob& job, TDownloadOutcome& out) : fJob(job), fOut(out) {}
+
+    void run(TFtpManager& ftp)
+    {
+        if (!ftp.Connect(true))
+            return;
+        bool found = false;
+        for (const auto& dir : ftp.DirList()) {
+            if (dir->Dirname == fJob.today) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            fOut.noDirectory = true;
+            fOut.messages.append(TRetrievalCore::kKeinVerzeichnis);
+            return;
+        }
+        ftp.OpenDir(fJob.today);
+        if (!ftp.LastError().isEmpty())
+            return;
+        for (const auto& file : ftp.FileList()) {
+            if (*fJob.cancelled)
+                return;
+            fetchFile(ftp, *file);
+        }
+    }
+
+private:
+    void fetchFile(TFtpManager& ftp, const TFtpFileData& file)
+    {
+        if (!isUsableFileName(file.Filename))
+            return;
+        const QString local = QDir(fJob.workPath()).filePath(LocalNameForServerFile(file.Filename));
+        if (fJob.alreadyRead.contains(local) || fOut.givenUp.contains(local))
+            return;
+        // The importer refuses such a file anyway: do not move it over the
+        // network at every fetch, say it once for the day.
+        if (file.Size > XmlFileLoader::maxFileSize) {
+            fOut.messages.append(
+                QStringLiteral("Die Datei \"%1\" ist zu groß (%2, höchstens %3) und wird nicht geladen.")
+                    .arg(file.Filename, megabytes(file.Size), megabytes(XmlFileLoader::maxFileSize)));
+            fOut.givenUp.append(local);
+            return;
+        }
+        if (ftp.DownloadFile(file.Filename, local, false) || ftp.LastDownloadTransferred()) {
+            // A complete file is imported even when a step after the transfer
+            // failed; that failure stays in LastError.
+            fOut.downloaded.append(local);
+            fOut.failures.remove(local);
+            return;
+        }
+        // Tried again at later fetches, but a file the server always refuses
+        // must not stop the board at every one of them.
+        if (++fOut.failures[local] >= TRetrievalCore::kMaxTransferFailures) {
+            fOut.givenUp.append(local);
+            fOut.messages.append(QStringLiteral("Die Datei \"%1\" wird nach %2 Fehlversuchen heute nicht "
+                                                "mehr abgerufen.")
+                                     .arg(file.Filename)
+                                     .arg(TRetrievalCore::kMaxTransferFailures));
+        }
+    }
+
+    const TDownloadJob& fJob;
+    TDownloadOutcome& fOut;
+};
 
 } // namespace
 
-bool TFetchResult::noDirectory() const
-{
-    for (const QString& line : messages) {
-        if (line.contains(TRetrievalCore::kKeinVerzeichnis))
-            return true;
-    }
-    return false;
-}
-
-bool TFetchResult::failed() const
-{
-    return !messages.isEmpty() && !noDirectory();
-}
-
-TRetrievalCore::TRetrievalCore(std::function<QDateTime()> now, std::function<QString()> workPath)
-    : fNow(std::move(now)), fWorkPath(std::move(workPath)),
-      fAktuelleEintraege(std::make_unique<TListOfEintraege>()),
+TRetrievalCore::TRetrievalCore(std::function<QString()> workPath)
+    : fWorkPath(std::move(workPath)), fAktuelleEintraege(std::make_unique<TListOfEintraege>()),
       fAktuelleFlugleiter(std::make_unique<TListOfEintraege>()), fImporter(std::make_unique<TOrnakImporter>())
 {}
 
 TRetrievalCore::~TRetrievalCore() = default;
 
-void TRetrievalCore::setSettings(const TFtpDataRec& settings)
+void TRetrievalCore::ResetForNewDay(const QDate& day)
 {
-    const bool sameConnection =
-        settings.UseFTPS == fSettings.UseFTPS && settings.FtpUrl == fSettings.FtpUrl &&
-        settings.FtpBenutzername == fSettings.FtpBenutzername &&
-        settings.FtpPasswort == fSettings.FtpPasswort && settings.FtpPort == fSettings.FtpPort &&
-        settings.FtpVerzeichnis == fSettings.FtpVerzeichnis;
-    fSettings = settings;
-    if (!sameConnection)
-        dropManager();
-}
-
-void TRetrievalCore::dropManager()
-{
-    if (fDownloadRunning)
-        fDropManagerAfterDownload = true;
-    else
-        ftp.reset();
-}
-
-bool TRetrievalCore::isNewDay() const
-{
-    return fNow().date() != fLastRead.date();
-}
-
-void TRetrievalCore::ResetForNewDay()
-{
+    fDay = day;
     fAktuelleEintraege->Clear();
     fAktuelleFlugleiter->Clear();
     fOldFileList.clear();
     fTransferFailures.clear();
 }
 
-TFetchResult TRetrievalCore::DoDownload(bool goOnAfterImportError, const std::function<void()>& keepAlive)
+TDownloadJob TRetrievalCore::prepareDownload(const TFtpDataRec& connection) const
 {
-    TDownloadOutcome outcome = DownloadFiles(prepareDownload(keepAlive));
-    return finishDownload(std::move(outcome), goOnAfterImportError, keepAlive);
-}
-
-TDownloadJob TRetrievalCore::prepareDownload(const std::function<void()>& keepAlive)
-{
-    if (!ftp) {
-        ftp =
-            std::make_unique<TFtpManager>(fSettings.UseFTPS, fSettings.FtpUrl, fSettings.FtpBenutzername,
-                                          fSettings.FtpPasswort, fSettings.FtpPort, fSettings.FtpVerzeichnis);
-        ftp->setSilentMode(true);
-    }
-    fDownloadRunning = true;
     TDownloadJob job;
-    job.ftp = ftp.get();
+    job.connection = connection;
+    job.day = fDay;
     // The day directories are named with fixed full stops, whatever the locale says.
-    job.today = fNow().date().toString(QStringLiteral("dd.MM.yyyy"));
+    job.today = fDay.toString(QStringLiteral("dd.MM.yyyy"));
     job.workPath = fWorkPath;
     job.alreadyRead = fOldFileList;
     job.failures = fTransferFailures;
-    job.keepAlive = keepAlive;
     return job;
 }
 
 TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
 {
     TDownloadOutcome out;
+    out.day = job.day;
     out.failures = job.failures;
-    TFtpManager& ftp = *job.ftp;
     try {
-        if (ftp.Connect(true)) {
-            bool found = false;
-            for (const auto& dir : ftp.DirList()) {
-                if (dir->Dirname == job.today) {
-                    found = true;
-                    break;
-                }
+        const TFtpDataRec& c = job.connection;
+        // One connection per fetch, owned by the thread that runs it.
+        TFtpManager ftp(c.UseFTPS, c.FtpUrl, c.FtpBenutzername, c.FtpPasswort, c.FtpPort, c.FtpVerzeichnis);
+        ftp.setSilentMode(true);
+        try {
+            TDownloadSession(job, out).run(ftp);
+        } catch (...) {
+            // The connection is closed whatever went wrong; the first error is the one to tell.
+            try {
+                ftp.Disconnect();
+            } catch (const std::exception&) {
             }
-            if (!found) {
-                out.messages.append(kKeinVerzeichnis);
-            } else {
-                ftp.OpenDir(job.today);
-                if (ftp.LastError().isEmpty()) {
-                    for (const auto& file : ftp.FileList()) {
-                        if (!isUsableFileName(file->Filename))
-                            continue;
-                        const QString local =
-                            QDir(job.workPath()).filePath(LocalNameForServerFile(file->Filename));
-                        if (job.alreadyRead.contains(local) || out.givenUp.contains(local))
-                            continue;
-                        callIfSet(job.keepAlive);
-                        // The importer refuses such a file anyway: do not move it over the
-                        // network at every fetch, say it once for the day.
-                        if (file->Size > XmlFileLoader::maxFileSize) {
-                            out.messages.append(
-                                QStringLiteral("Die Datei \"%1\" ist zu groß (%2, höchstens %3) und wird "
-                                               "nicht geladen.")
-                                    .arg(file->Filename, megabytes(file->Size),
-                                         megabytes(XmlFileLoader::maxFileSize)));
-                            out.givenUp.append(local);
-                            continue;
-                        }
-                        if (ftp.DownloadFile(file->Filename, local, false) || ftp.LastDownloadTransferred()) {
-                            // A complete file is imported even when a step after the
-                            // transfer failed; that failure stays in LastError.
-                            out.downloaded.append(local);
-                            out.failures.remove(local);
-                            continue;
-                        }
-                        // Tried again at later fetches, but a file the server always
-                        // refuses must not stop the board at every one of them.
-                        if (++out.failures[local] >= kMaxTransferFailures) {
-                            out.givenUp.append(local);
-                            out.messages.append(
-                                QStringLiteral("Die Datei \"%1\" wird nach %2 Fehlversuchen heute "
-                                               "nicht mehr abgerufen.")
-                                    .arg(file->Filename)
-                                    .arg(kMaxTransferFailures));
-                        }
-                    }
-                }
-            }
+            throw;
         }
         ftp.Disconnect();
         const QString lastError = TrimBlanksAndControls(ftp.LastError());
@@ -181,40 +164,50 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
     return out;
 }
 
-TFetchResult TRetrievalCore::finishDownload(TDownloadOutcome outcome, bool goOnAfterImportError,
-                                            const std::function<void()>& keepAlive)
+void TRetrievalCore::discard(const TDownloadOutcome& outcome)
 {
-    fDownloadRunning = false;
-    if (std::exchange(fDropManagerAfterDownload, false))
-        ftp.reset();
+    for (const QString& path : outcome.downloaded)
+        QFile::remove(path);
+}
+
+TFetchResult TRetrievalCore::finishDownload(TDownloadOutcome outcome, bool goOnAfterImportError)
+{
     TFetchResult result;
-    result.messages = std::move(outcome.messages);
+    if (outcome.day != fDay) {
+        // Begun before midnight: its files belong to a day the board has left.
+        discard(outcome);
+        result.discarded = true;
+        return result;
+    }
+    for (const QString& message : std::as_const(outcome.messages))
+        appendForDisplay(result.messages, message);
     fTransferFailures = std::move(outcome.failures);
     fOldFileList.append(outcome.givenUp);
-    importFiles(outcome.downloaded, result, goOnAfterImportError, keepAlive);
-    // The next interval counts from the end of this fetch.
-    fLastRead = fNow();
-    if (!result.failed() && !result.importError)
-        fLastSuccess = fLastRead;
+    importFiles(outcome.downloaded, result, goOnAfterImportError);
+    if (outcome.noDirectory)
+        result.status = TFetchStatus::NoDirectory;
+    else if (!result.messages.isEmpty())
+        result.status = TFetchStatus::Failed;
     return result;
 }
 
-void TRetrievalCore::importFiles(const QStringList& paths, TFetchResult& result, bool goOnAfterImportError,
-                                 const std::function<void()>& keepAlive)
+void TRetrievalCore::importFiles(const QStringList& paths, TFetchResult& result, bool goOnAfterImportError)
 {
     const int eintraegeBefore = fAktuelleEintraege->Count();
     const int flugleiterBefore = fAktuelleFlugleiter->Count();
     for (const QString& path : paths) {
-        callIfSet(keepAlive);
         try {
             importFile(path, result);
             ++result.filesImported;
         } catch (const std::exception& e) {
             if (!goOnAfterImportError) {
-                result.importError = std::current_exception();
+                result.importError = ServerTextForDisplay(QString::fromUtf8(e.what()));
+                // The rest were not begun: the next fetch brings them again.
+                for (qsizetype i = paths.indexOf(path) + 1; i < paths.size(); ++i)
+                    QFile::remove(paths[i]);
                 break;
             }
-            result.messages.append(QString::fromUtf8(e.what()));
+            appendForDisplay(result.messages, QString::fromUtf8(e.what()));
         }
     }
     result.pilotsAdded = fAktuelleEintraege->Count() - eintraegeBefore;
@@ -230,9 +223,22 @@ void TRetrievalCore::importFiles(const QStringList& paths, TFetchResult& result,
 void TRetrievalCore::importFile(const QString& path, TFetchResult& result)
 {
     fOldFileList.append(path);
-    std::unique_ptr<TListOfEintraege> imported = fImporter->DoXMLImport(path);
+    std::unique_ptr<TListOfEintraege> imported;
+    try {
+        imported = fImporter->DoXMLImport(path);
+    } catch (...) {
+        // It counts as read: its copy would only fill the working folder.
+        QFile::remove(path);
+        throw;
+    }
+    // What the importer noted about the file (e.g. not a flight log) is a
+    // message of this fetch; its list must not grow for the life of the board.
+    if (fImporter->HasProtokoll()) {
+        appendForDisplay(result.messages, fImporter->Protokoll());
+        fImporter->ClearProtokoll();
+    }
     for (int i = imported->Count() - 1; i >= 0; --i) {
-        const TOrnakEintrag& entry = imported->Items(i);
+        const TOrnakEintrag& entry = imported->at(i);
         TListOfEintraege& target = entry.istFlugleiter ? *fAktuelleFlugleiter : *fAktuelleEintraege;
         QList<int>& endeChanged = entry.istFlugleiter ? result.directorEndeChanged : result.pilotEndeChanged;
         std::int32_t changedIndex = -1;
@@ -245,8 +251,8 @@ void TRetrievalCore::importFile(const QString& path, TFetchResult& result)
     }
     imported.reset();
     if (!QFile::remove(path))
-        throw TTavorenError(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.")
-                                .arg(path)
-                                .toUtf8()
-                                .toStdString());
+        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.")
+                                     .arg(path)
+                                     .toUtf8()
+                                     .toStdString());
 }

@@ -2,61 +2,77 @@
 
 #include "logdata/ViewerConst.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QStringList>
-#include <exception>
+#include <atomic>
 #include <functional>
 #include <memory>
 
-class TFtpManager;
 class TListOfEintraege;
 class TOrnakImporter;
 
 // The server part of a fetch, as a value: what it needs and what it brought.
-// It touches only the manager and the working folder, so it may run on
-// another thread while the board keeps scrolling.
+// It creates its own connection and touches only the working folder, so it
+// runs on another thread while the board keeps scrolling; nothing of it is
+// shared with the thread that started it but the cancel flag.
 struct TDownloadJob
 {
-    TFtpManager* ftp = nullptr;
-    QString today;                     // "dd.mm.yyyy"
+    TFtpDataRec connection;            // server, user, password, port, directory, mode
+    QDate day;                         // the day the fetch belongs to
+    QString today;                     // that day's directory, "dd.mm.yyyy"
     std::function<QString()> workPath; // the local folder, created again if it vanished
     QStringList alreadyRead;
     QHash<QString, int> failures; // local path -> failed transfers today
-    std::function<void()> keepAlive;
+    // Set by the owner when it gives up waiting; the job stops between files.
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct TDownloadOutcome
 {
+    QDate day;
+    bool noDirectory = false;
     QStringList downloaded; // local paths to import, in server order
     QStringList givenUp;    // local paths that now count as read without an import
     QHash<QString, int> failures;
     QStringList messages;
 };
 
+enum class TFetchStatus
+{
+    Ok,
+    NoDirectory, // no directory for today on the server: the cycle goes on
+    Failed       // a real error: design mode stops, kiosk retries
+};
+
 // What one fetch changed, for the window to apply to its widgets.
 struct TFetchResult
 {
-    QStringList messages; // the collected message lines of the fetch
+    TFetchStatus status = TFetchStatus::Ok;
+    QStringList messages; // the collected message lines, cleaned for display
     int filesImported = 0;
     int pilotsAdded = 0;
     int directorsAdded = 0;
     // Indexes into the current lists whose entry has just taken over an end time.
     QList<int> pilotEndeChanged;
     QList<int> directorEndeChanged;
-    // An error raised by an import or a local deletion that ends the fetch
-    // (only when the fetch does not go on after such an error).
-    std::exception_ptr importError;
+    // Design mode: the import error that ended the imports of this fetch; it
+    // does not stop the cycle but is shown once the fetch has ended.
+    QString importError;
+    // The fetch belonged to a day that has passed, or was given up: nothing of
+    // it reached the lists.
+    bool discarded = false;
 
-    bool noDirectory() const;
-    // A real error: something was collected, and it is not only "no directory today".
-    bool failed() const;
+    bool noDirectory() const { return status == TFetchStatus::NoDirectory; }
+    bool failed() const { return status == TFetchStatus::Failed; }
     bool entriesAdded() const { return pilotsAdded > 0 || directorsAdded > 0; }
 };
 
-// The retrieval cycle without its widgets: the day's merge state, one fetch
-// through the remote manager and the importer, and its verdict. Qt Core only.
+// The retrieval without its widgets and without a clock of its own: the day's
+// merge state, the server part of a fetch and the import of what it brought.
+// Qt Core only; all but DownloadFiles run on the owner's thread.
 class TRetrievalCore
 {
 public:
@@ -64,63 +80,46 @@ public:
     // A file the server always refuses counts as read after this many failed transfers.
     static constexpr int kMaxTransferFailures = 3;
 
-    // now: the clock; workPath: the local folder for downloads, created when missing.
-    TRetrievalCore(std::function<QDateTime()> now, std::function<QString()> workPath);
+    // workPath: the local folder for downloads, created when missing.
+    explicit TRetrievalCore(std::function<QString()> workPath);
     ~TRetrievalCore();
     TRetrievalCore(const TRetrievalCore&) = delete;
     TRetrievalCore& operator=(const TRetrievalCore&) = delete;
 
-    // The settings the next manager is created from. Changed connection data
-    // drop the present manager (once a running download has finished with it).
-    void setSettings(const TFtpDataRec& settings);
-    void dropManager();
-    bool hasManager() const { return ftp != nullptr; }
-
-    // Whether the clock has reached another day than that of the last fetch.
-    bool isNewDay() const;
+    // The day whose entries the lists hold.
+    QDate day() const { return fDay; }
     // Clears the day's entries, the files read today and their failure counts.
-    void ResetForNewDay();
+    void ResetForNewDay(const QDate& day);
 
-    // One whole fetch on the calling thread. The caller resets the day first
-    // when isNewDay says so. goOnAfterImportError: a broken file is reported
-    // among the messages and the other files are still imported; otherwise
-    // the first such error ends the imports and is handed back in the result.
-    TFetchResult DoDownload(bool goOnAfterImportError, const std::function<void()>& keepAlive = {});
-
-    // The same fetch in its three steps, for a caller that runs the server
-    // part elsewhere: prepare and finish on this object's thread, download anywhere.
-    TDownloadJob prepareDownload(const std::function<void()>& keepAlive = {});
+    TDownloadJob prepareDownload(const TFtpDataRec& connection) const;
+    // The server part; any thread. Connects, lists today's directory,
+    // downloads what was not read today, disconnects.
     static TDownloadOutcome DownloadFiles(const TDownloadJob& job);
-    TFetchResult finishDownload(TDownloadOutcome outcome, bool goOnAfterImportError,
-                                const std::function<void()>& keepAlive = {});
+    // Imports what the server part brought. goOnAfterImportError: a broken
+    // file is reported among the messages and the other files are still
+    // imported; otherwise the first such error ends the imports and is
+    // handed back as importError. An outcome of another day is discarded.
+    TFetchResult finishDownload(TDownloadOutcome outcome, bool goOnAfterImportError);
+    // Removes what an outcome brought without importing it.
+    static void discard(const TDownloadOutcome& outcome);
 
-    TListOfEintraege& aktuelleEintraege() const { return *fAktuelleEintraege; }
-    TListOfEintraege& aktuelleFlugleiter() const { return *fAktuelleFlugleiter; }
+    const TListOfEintraege& aktuelleEintraege() const { return *fAktuelleEintraege; }
+    const TListOfEintraege& aktuelleFlugleiter() const { return *fAktuelleFlugleiter; }
+    // For tests and benchmarks that fill the board without a server.
+    TListOfEintraege& aktuelleEintraege() { return *fAktuelleEintraege; }
+    TListOfEintraege& aktuelleFlugleiter() { return *fAktuelleFlugleiter; }
     const QStringList& oldFileList() const { return fOldFileList; }
     const QHash<QString, int>& transferFailures() const { return fTransferFailures; }
-    // When the last fetch finished, and when the last one that did not fail did
-    // (invalid before the first).
-    const QDateTime& lastRead() const { return fLastRead; }
-    const QDateTime& lastSuccess() const { return fLastSuccess; }
-    void setLastRead(const QDateTime& when) { fLastRead = when; }
 
 private:
-    void importFiles(const QStringList& paths, TFetchResult& result, bool goOnAfterImportError,
-                     const std::function<void()>& keepAlive);
+    void importFiles(const QStringList& paths, TFetchResult& result, bool goOnAfterImportError);
     void importFile(const QString& path, TFetchResult& result);
 
-    std::function<QDateTime()> fNow;
     std::function<QString()> fWorkPath;
-    TFtpDataRec fSettings;
+    QDate fDay;
     std::unique_ptr<TListOfEintraege> fAktuelleEintraege;
     std::unique_ptr<TListOfEintraege> fAktuelleFlugleiter;
     QStringList fOldFileList;
     QHash<QString, int> fTransferFailures;
     std::unique_ptr<TOrnakImporter> fImporter;
-    std::unique_ptr<TFtpManager> ftp;
-    QDateTime fLastRead;
-    QDateTime fLastSuccess;
-    // Between prepareDownload and finishDownload the manager is in use.
-    bool fDownloadRunning = false;
-    bool fDropManagerAfterDownload = false;
 };

@@ -3,6 +3,7 @@
 #include "TestServer.h"
 #include "app/BoardListView.h"
 #include "logdata/RegionalFormat.h"
+#include "retrieval/FetchScheduler.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
 
@@ -12,45 +13,6 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
-
-namespace {
-
-QString escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
-
-} // namespace
-
-LogEntry pilotEntry(const QString& name, const QString& start, const QString& ende)
-{
-    LogEntry e;
-    e.pilot = name;
-    e.start = start;
-    e.ende = ende;
-    return e;
-}
-
-QByteArray flightLogXml(const std::vector<LogEntry>& entries)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ornak>\n");
-    for (const LogEntry& e : entries) {
-        xml += QStringLiteral("  <Eintrag>\n    <PilotenName>%1</PilotenName>\n    <Start>%2</Start>\n")
-                   .arg(escaped(e.pilot), e.start);
-        if (!e.ende.isEmpty())
-            xml += QStringLiteral("    <Ende>%1</Ende>\n").arg(e.ende);
-        xml += QStringLiteral(
-                   "    <Modellbezeichnung>%1</Modellbezeichnung>\n    <Aufstiegsort>%2</Aufstiegsort>\n"
-                   "    <istFlugleiter>%3</istFlugleiter>\n")
-                   .arg(escaped(e.modell), escaped(e.ort),
-                        e.flugleiter ? QStringLiteral("true") : QStringLiteral("false"));
-        if (!e.notizen.isEmpty())
-            xml += QStringLiteral("    <Notizen>%1</Notizen>\n").arg(escaped(e.notizen));
-        xml += QStringLiteral("  </Eintrag>\n");
-    }
-    xml += QStringLiteral("</Ornak>\n");
-    return xml.toUtf8();
-}
 
 void BoardTest::SetUp()
 {
@@ -75,11 +37,6 @@ TTavorenSeams BoardTest::seams()
     };
     result.showMessage = [this](const QString& text) {
         messages.append(text);
-    };
-    result.keepAlive = [this] {
-        ++keepAliveCalls;
-        if (duringFetch)
-            duringFetch();
     };
     result.reportStatus = [this](const QString& status) {
         statuses.append(status);
@@ -112,12 +69,21 @@ void BoardTest::waitForFetch()
 {
     QElapsedTimer waited;
     waited.start();
-    while ((window->isStartPending() || window->isFetching()) && waited.elapsed() < 120'000) {
+    const auto busy = [this] {
+        return window->isStartPending() || window->scheduler().isFetching();
+    };
+    while (busy() && waited.elapsed() < 120'000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
-    ASSERT_FALSE(window->isStartPending() || window->isFetching()) << "the fetch did not end";
+    ASSERT_FALSE(busy()) << "the fetch did not end";
     settle();
+}
+
+void BoardTest::fetch()
+{
+    window->scheduler().fetchNow();
+    waitForFetch();
 }
 
 void BoardTest::showWindow()
@@ -202,8 +168,9 @@ QStringList columnTexts(const TBoardListView* list, const QString& objectName)
 
 bool anyTimerActive(const TTavorenDlg& window)
 {
-    return window.DownloadTimer->isActive() || window.CountDown->isActive() ||
-           window.Scrolltimer->isActive() || window.ScrolltimerFlugleiter->isActive();
+    const TFetchScheduler& cycle = window.scheduler();
+    return (cycle.nextFetch().isValid() && !cycle.isPaused()) || window.Scrolltimer->isActive() ||
+           window.ScrolltimerFlugleiter->isActive();
 }
 
 TViewerEinstellungenDlg* openSettingsDialog()

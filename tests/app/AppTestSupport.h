@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FlightLogXml.h"
 #include "QtPrinters.h"
 #include "TestServer.h"
 #include "app/TavorenMain.h"
 #include "logdata/ViewerConst.h"
+#include "retrieval/FetchScheduler.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -15,21 +17,6 @@
 #include <vector>
 
 class TBoardListView;
-
-// One flight-log record as the logging app writes it.
-struct LogEntry
-{
-    QString pilot;
-    QString start; // "17.05.2025 14:30"
-    QString ende;  // empty: still open
-    QString modell = QStringLiteral("Extra 300");
-    QString ort = QStringLiteral("Hauptplatz");
-    bool flugleiter = false;
-    QString notizen;
-};
-
-LogEntry pilotEntry(const QString& name, const QString& start, const QString& ende = {});
-QByteArray flightLogXml(const std::vector<LogEntry>& entries);
 
 // Every test runs in its own working folder with a clock it controls and a
 // message box that only records.
@@ -46,15 +33,14 @@ protected:
     void showWindow();
     // Until the first fetch has started and every fetch has ended.
     void waitForFetch();
+    // One fetch at once, to its end.
+    void fetch();
     static void settle();
 
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
     QStringList messages;
     QStringList statuses; // what a supervisor was told after each fetch
     QList<QUrl> openedUrls;
-    int keepAliveCalls = 0;
-    // Runs at each sign of life a fetch gives between its network calls.
-    std::function<void()> duringFetch;
     QTemporaryDir workDir;
     std::unique_ptr<TTavorenDlg> window;
 

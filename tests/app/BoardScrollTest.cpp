@@ -276,7 +276,7 @@ TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverfl
     EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_TRUE(w.Scrolltimer->isActive());
-    EXPECT_FALSE(w.DownloadTimer->isActive());
-    EXPECT_FALSE(w.CountDown->isActive());
+    EXPECT_FALSE(w.scheduler().nextFetch().isValid());
+    EXPECT_FALSE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
     EXPECT_TRUE(w.imageStart->isEnabled());
 }

@@ -112,7 +112,7 @@ TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
     EXPECT_EQ(w.ftpData().FtpUrl, QStringLiteral("  ftp.example.org ")) << "typed text is kept untrimmed";
     EXPECT_EQ(storedSettings().FtpUrl, QStringLiteral("  ftp.example.org "));
     EXPECT_EQ(storedSettings().FtpIntervall, 5);
-    EXPECT_EQ(w.DownloadTimer->interval(), 5 * 60 * 1000);
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 5 * 60 * 1000);
     EXPECT_EQ(w.Scrolltimer->interval(), 60);
     EXPECT_FALSE(anyTimerActive(w));
     EXPECT_TRUE(w.imageStart->isEnabled());
@@ -138,8 +138,7 @@ TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
     EXPECT_TRUE(messages.front().contains(QStringLiteral("konnten nicht gespeichert werden")))
         << messages.front().toStdString();
     EXPECT_EQ(w.ftpData().FtpUrl, QStringLiteral("ftp.example.org"));
-    EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
-    EXPECT_FALSE(w.hasFtpManager());
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 7 * 60 * 1000);
 }
 
 TEST_F(BoardTest, ReleasingTheSplitterStoresTheHeightForTheNextStart)
@@ -174,8 +173,7 @@ protected:
         provision(serverSettings());
         TTavorenDlg& w = createWindow();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-        EXPECT_TRUE(w.hasFtpManager());
-        EXPECT_TRUE(w.DownloadTimer->isActive());
+        EXPECT_TRUE(w.scheduler().nextFetch().isValid());
         return w;
     }
 
@@ -199,10 +197,9 @@ TEST_F(SettingsWhileRunningTest, OkAppliesTheNewIntervalsAndReArmsTheTimers)
     dialog->btOk->click();
     settle();
 
-    EXPECT_FALSE(w.hasFtpManager());
-    EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
-    EXPECT_TRUE(w.DownloadTimer->isActive());
-    EXPECT_TRUE(w.CountDown->isActive());
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 7 * 60 * 1000);
+    EXPECT_TRUE(w.scheduler().nextFetch().isValid());
+    EXPECT_TRUE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
     EXPECT_EQ(w.Scrolltimer->interval(), 35);
     EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
     EXPECT_EQ(storedSettings().PixelStep, 3);
@@ -218,10 +215,9 @@ TEST_F(SettingsWhileRunningTest, CancelStillDiscardsTheConnectionAndReArms)
     dialog->btAbbruch->click();
     settle();
 
-    EXPECT_FALSE(w.hasFtpManager());
-    EXPECT_EQ(w.DownloadTimer->interval(), 2 * 60 * 1000);
-    EXPECT_TRUE(w.DownloadTimer->isActive());
-    EXPECT_TRUE(w.CountDown->isActive());
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 2 * 60 * 1000);
+    EXPECT_TRUE(w.scheduler().nextFetch().isValid());
+    EXPECT_TRUE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
     EXPECT_EQ(storedSettings().FtpIntervall, 2);
 }
 

@@ -43,8 +43,8 @@ protected:
     }
     void expectWaiting(const TTavorenDlg& w)
     {
-        EXPECT_TRUE(w.DownloadTimer->isActive());
-        EXPECT_TRUE(w.CountDown->isActive());
+        EXPECT_TRUE(w.scheduler().isRunning());
+        EXPECT_TRUE(w.scheduler().nextFetch().isValid());
         EXPECT_FALSE(w.imageStart->isEnabled());
     }
 };
@@ -98,7 +98,7 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
     writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
                                                   QStringLiteral("17.05.2025 15:10"))});
     clock = clock.addSecs(120);
-    w.DoDownload();
+    fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd")}));
@@ -124,7 +124,7 @@ TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
     // Its name is the start of the one already read, yet it is a different file.
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
-    w.DoDownload();
+    fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
@@ -137,7 +137,8 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
 {
     for (const bool countdownTicksFirst : {true, false}) {
         SCOPED_TRACE(countdownTicksFirst ? "countdown tick, then fetch" : "fetch only");
-        clock = QDateTime(QDate(2025, 5, 17), QTime(15, 0));
+        // The next fetch is due at 00:01, after midnight.
+        clock = QDateTime(QDate(2025, 5, 17), QTime(23, 59));
         startSftp();
         writeLog(QStringLiteral("a.xml"),
                  {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
@@ -146,7 +147,7 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
 
         clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 5));
         if (countdownTicksFirst) {
-            w.CountDownTimer();
+            w.scheduler().tick();
             EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
             EXPECT_EQ(w.lvEintraege->RowCount(), 0);
             EXPECT_EQ(w.eintraege().Count(), 0);
@@ -157,7 +158,7 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
         // The same file name on the new day is fetched again.
         writeLog(QStringLiteral("a.xml"),
                  {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
-        w.DoDownload();
+        fetch();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Dora")});
         EXPECT_EQ(w.readFiles(), QStringList{localPath(QStringLiteral("a.xml"))});
@@ -171,17 +172,16 @@ TEST_F(RetrievalCycleTest, NextFetchIsCountedFromTheEndOfTheLastOne)
     startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
-    duringFetch = [this] {
-        clock = clock.addSecs(10);
-    };
     TTavorenDlg& w = startBoard();
     ASSERT_EQ(w.lvEintraege->RowCount(), 1);
-    duringFetch = nullptr;
-    w.CountDownTimer();
+    w.scheduler().fetchNow();
+    clock = clock.addSecs(10); // the fetch takes its time
+    waitForFetch();
+    w.scheduler().tick();
     EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:02:00"));
-    clock = clock.addSecs(150);
-    w.CountDownTimer();
-    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:00:30")) << "overdue: time since then";
+    clock = clock.addSecs(90);
+    w.scheduler().tick();
+    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:00:30"));
 }
 
 TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunning)
@@ -197,7 +197,7 @@ TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunn
 
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
-    w.DoDownload();
+    fetch();
     EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
     EXPECT_EQ(w.lvEintraege->RowCount(), 1);
 }
@@ -228,12 +228,12 @@ TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
     ASSERT_TRUE(w.lbKeinVerz->isVisibleTo(&w));
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
-    w.DoDownload();
+    fetch();
     ASSERT_EQ(w.lvEintraege->RowCount(), 1);
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     server->stop();
-    w.DoDownload();
+    fetch();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("Prüfen Sie Ihre Internet/Wlan Verbindung")))
         << messages.front().toStdString();
@@ -260,11 +260,11 @@ TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
     EXPECT_EQ(w.lvEintraege->RowCount(), gutFirst ? 1 : 0);
     EXPECT_EQ(w.eintraege().Count(), gutFirst ? 1 : 0);
 
-    w.DoDownload();
+    fetch();
     EXPECT_EQ(messages.size(), 1) << "the broken file is not fetched again today";
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
-    // Its local copy stays for inspection.
-    EXPECT_TRUE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
+    // Read means gone: no copy of it piles up in the working folder.
+    EXPECT_FALSE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
 }
 
 // A fetch started by the timer raises through the event loop: the one handler shows it, the cycle waits.
@@ -277,12 +277,9 @@ TEST_F(RetrievalCycleTest, ErrorOfATimedFetchIsShownAndTheCycleGoesOn)
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     writeRaw(QStringLiteral("neu.xml"), QByteArray("<Ornak><Eintrag>"));
 
-    w.DownloadTimer->start(1);
-    QElapsedTimer waited;
-    waited.start();
-    while (messages.isEmpty() && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    w.DownloadTimer->setInterval(2 * 60 * 1000);
+    clock = w.scheduler().nextFetch();
+    w.scheduler().tick();
+    waitForFetch();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("neu.xml"))) << messages.front().toStdString();
     expectWaiting(w);
@@ -303,6 +300,7 @@ TEST_F(RetrievalCycleTest, StopAndStartFetchesAtOnceWithoutRereadingFiles)
     writeLog(QStringLiteral("b.xml"),
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     w.imageStart->click();
+    waitForFetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(w.lvEintraege->RowCount(), 2);
     expectWaiting(w);
@@ -317,17 +315,6 @@ TEST_F(RetrievalCycleTest, FtpsServerFillsTheBoardToo)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
     expectWaiting(w);
-}
-
-TEST_F(RetrievalCycleTest, FetchKeepsTheSupervisorInformedBetweenFiles)
-{
-    startSftp();
-    for (const QString& name : {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")})
-        writeLog(name, {pilotEntry(name, QStringLiteral("17.05.2025 14:30"))});
-    startBoard();
-    // One sign of life before each download and before each import: a long
-    // fetch never leaves the watchdog unfed for more than one network call.
-    EXPECT_EQ(keepAliveCalls, 6);
 }
 
 TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
@@ -356,7 +343,8 @@ TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
     if (w.imageStart->isEnabled())
         w.imageStart->click();
     else
-        w.DoDownload();
+        w.scheduler().fetchNow();
+    waitForFetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));

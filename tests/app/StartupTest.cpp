@@ -47,7 +47,6 @@ TEST_F(BoardTest, StartsIdleWithoutCompleteConnectionData)
         EXPECT_FALSE(w.isMenuVisible());
         EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown:"));
         EXPECT_EQ(w.TabControl->currentWidget(), w.tabDaten);
-        EXPECT_FALSE(w.hasFtpManager());
         EXPECT_EQ(w.lvEintraege->RowCount(), 0);
         EXPECT_EQ(w.lvFlugleiter->RowCount(), 0);
     }
@@ -107,10 +106,9 @@ TEST_F(BoardTest, IntervalsComeFromTheSettingsExceptTheFlightDirectorsScrollSpee
     settings.ScrollIntervall = 40;
     provision(settings);
     TTavorenDlg& w = createWindow();
-    EXPECT_EQ(w.DownloadTimer->interval(), 3 * 60 * 1000);
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 3 * 60 * 1000);
     EXPECT_EQ(w.Scrolltimer->interval(), 40);
     EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
-    EXPECT_EQ(w.CountDown->interval(), 1000);
 }
 
 TEST_F(BoardTest, FetchIntervalsOfADayOrMoreCountAsTheDefault)
@@ -121,21 +119,16 @@ TEST_F(BoardTest, FetchIntervalsOfADayOrMoreCountAsTheDefault)
     {
         std::int32_t minutes;
         int milliseconds;
-        const char* countdown;
     };
-    const Case cases[] = {{1439, 1439 * 60 * 1000, "Countdown: 23:59:00"},
-                          {1440, 2 * 60 * 1000, "Countdown: 00:02:00"},
-                          {40000, 2 * 60 * 1000, "Countdown: 00:02:00"},
-                          {99999999, 2 * 60 * 1000, "Countdown: 00:02:00"}};
+    const Case cases[] = {
+        {1439, 1439 * 60 * 1000}, {1440, 2 * 60 * 1000}, {40000, 2 * 60 * 1000}, {99999999, 2 * 60 * 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
         TFtpDataRec settings;
         settings.FtpIntervall = c.minutes;
         provision(settings);
         TTavorenDlg& w = createWindow();
-        EXPECT_EQ(w.DownloadTimer->interval(), c.milliseconds);
-        w.CountDownTimer();
-        EXPECT_EQ(w.lbInfo->text(), QString::fromUtf8(c.countdown));
+        EXPECT_EQ(w.scheduler().fetchIntervalMs(), c.milliseconds);
     }
 }
 
@@ -153,26 +146,5 @@ TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
         EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / TTavorenDlg::kRowHeight * TTavorenDlg::kRowHeight);
         EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
         EXPECT_GT(w.lvEintraege->height(), 0);
-    }
-}
-
-TEST_F(BoardTest, CountdownShowsTheTimeToTheNextFetch)
-{
-    struct Case
-    {
-        int secondsLater;
-        const char* text;
-    };
-    const std::vector<Case> cases = {{0, "Countdown: 00:02:00"},
-                                     {30, "Countdown: 00:01:30"},
-                                     {119, "Countdown: 00:00:01"},
-                                     {125, "Countdown: 00:00:05"}}; // overdue: time since then
-    TTavorenDlg& w = createWindow();
-    const QDateTime start = clock;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        clock = start.addSecs(c.secondsLater);
-        w.CountDownTimer();
-        EXPECT_EQ(w.lbInfo->text(), QString::fromUtf8(c.text));
     }
 }

@@ -51,12 +51,6 @@ protected:
         provision(settings);
         return createWindow();
     }
-    // As the download timer's tick does.
-    void fetchNow(TTavorenDlg& w)
-    {
-        w.DoDownloadTimer();
-        waitForFetch();
-    }
     QString statusText(const TTavorenDlg& w) const { return w.lbStatus->toolTip(); }
     // More rows than the pilots list shows at once.
     void writeThirtyPilots()
@@ -92,16 +86,16 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
         << statusText(w).toStdString();
     EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand --:--"));
     EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
-    EXPECT_TRUE(w.DownloadTimer->isActive());
-    EXPECT_EQ(w.DownloadTimer->interval(), 30'000);
+    EXPECT_TRUE(w.scheduler().nextFetch().isValid());
+    EXPECT_EQ(clock.msecsTo(w.scheduler().nextFetch()), 30'000);
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00: ")));
 
     // Each further failure doubles the wait, up to the fetch interval of 2 minutes.
     for (const int expected : {60'000, 120'000, 120'000}) {
-        clock = clock.addMSecs(w.DownloadTimer->interval());
-        fetchNow(w);
-        EXPECT_EQ(w.DownloadTimer->interval(), expected);
+        clock = w.scheduler().nextFetch();
+        fetch();
+        EXPECT_EQ(clock.msecsTo(w.scheduler().nextFetch()), expected);
         EXPECT_TRUE(
             statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00 – nächster Versuch ")));
     }
@@ -110,17 +104,17 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
 
     startSftp(port);
     clock = QDateTime(clock.date(), QTime(15, 9));
-    fetchNow(w);
+    fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
     EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
     EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
-    EXPECT_EQ(w.DownloadTimer->interval(), 2 * 60 * 1000);
+    EXPECT_EQ(clock.msecsTo(w.scheduler().nextFetch()), 2 * 60 * 1000);
     EXPECT_EQ(statuses.last(), QStringLiteral("Stand 15:09, 1 Einträge"));
 
     // Midnight empties the board but not the time of the last good fetch.
     clock = QDateTime(clock.date().addDays(1), QTime(0, 0, 5));
-    w.CountDownTimer();
+    w.scheduler().tick();
     EXPECT_EQ(w.lvEintraege->RowCount(), 0);
     EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
 }
@@ -155,36 +149,41 @@ TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
     EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     EXPECT_TRUE(statusText(w).contains(QStringLiteral("kaputt.xml"))) << statusText(w).toStdString();
-    EXPECT_TRUE(w.DownloadTimer->isActive());
+    EXPECT_TRUE(w.scheduler().nextFetch().isValid());
 
     // The broken file is read; the next fetch is clean and clears the line.
     clock = clock.addSecs(30);
-    fetchNow(w);
+    fetch();
     EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
 }
 
-TEST_F(UnattendedBoardTest, KioskListsKeepScrollingWhileAFetchWaitsForTheServer)
+TEST_F(UnattendedBoardTest, ListsKeepScrollingWhileAFetchWaitsForTheServer)
 {
-    startSftp();
-    writeThirtyPilots();
-    TTavorenDlg& w = startBoard(true, [](TFtpDataRec& s) { s.ScrollIntervall = 10; });
-    ASSERT_TRUE(w.Scrolltimer->isActive());
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk" : "design mode");
+        startSftp();
+        writeThirtyPilots();
+        TTavorenDlg& w = startBoard(kiosk, [](TFtpDataRec& s) { s.ScrollIntervall = 10; });
+        ASSERT_TRUE(w.Scrolltimer->isActive());
 
-    server->freeze();
-    w.DoDownloadTimer();
-    ASSERT_TRUE(w.isFetching());
-    const int offsetBefore = w.scrollOffsetEintraege();
-    const QString topBefore = w.lvEintraege->GetItemText(0, BoardColumn::Nr);
-    const auto moved = [&] {
-        return w.scrollOffsetEintraege() != offsetBefore ||
-               w.lvEintraege->GetItemText(0, BoardColumn::Nr) != topBefore;
-    };
-    EXPECT_TRUE(waitUntil(moved, 3000)) << "the pilots list stood still during the fetch";
-    EXPECT_TRUE(w.isFetching());
-    server->stop();
-    waitForFetch();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+        server->freeze();
+        w.scheduler().fetchNow();
+        ASSERT_TRUE(w.scheduler().isFetching());
+        const int offsetBefore = w.scrollOffsetEintraege();
+        const QString topBefore = w.lvEintraege->GetItemText(0, BoardColumn::Nr);
+        const auto moved = [&] {
+            return w.scrollOffsetEintraege() != offsetBefore ||
+                   w.lvEintraege->GetItemText(0, BoardColumn::Nr) != topBefore;
+        };
+        EXPECT_TRUE(waitUntil(moved, 3000)) << "the pilots list stood still during the fetch";
+        EXPECT_TRUE(w.scheduler().isFetching());
+        server->stop();
+        waitForFetch();
+        // Design mode shows the failure in its box once the fetch has ended.
+        EXPECT_EQ(messages.size(), kiosk ? 0 : 1) << messages.join(u'|').toStdString();
+        EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+        messages.clear();
+    }
 }
 
 TEST_F(UnattendedBoardTest, IntervalsOfZeroOrLessStartNoTimer)
@@ -200,12 +199,12 @@ TEST_F(UnattendedBoardTest, IntervalsOfZeroOrLessStartNoTimer)
         // The start fetches once; then no automatic fetch and a list that stands still.
         EXPECT_EQ(w.lvEintraege->RowCount(), 30);
         EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
-        EXPECT_FALSE(w.DownloadTimer->isActive());
+        EXPECT_FALSE(w.scheduler().nextFetch().isValid());
         EXPECT_FALSE(w.Scrolltimer->isActive());
         EXPECT_TRUE(w.ScrolltimerFlugleiter->interval() > 0);
         // The countdown still watches the date, but shows no time.
-        EXPECT_TRUE(w.CountDown->isActive());
-        w.CountDownTimer();
+        EXPECT_TRUE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
+        w.scheduler().tick();
         EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
         w.UpdateListLayout();
         EXPECT_FALSE(w.Scrolltimer->isActive());
@@ -219,10 +218,9 @@ TEST_F(UnattendedBoardTest, FirstFetchRunsUnderAVisibleWindow)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     provision(serverSettings());
     bool visibleDuringFetch = false;
-    duringFetch = [&] {
-        visibleDuringFetch = window && window->isVisible();
-    };
     window = std::make_unique<TTavorenDlg>(seams());
+    QObject::connect(&window->scheduler(), &TFetchScheduler::fetchStarted,
+                     [&] { visibleDuringFetch = window->isVisible(); });
     EXPECT_TRUE(window->isStartPending()) << "no fetch inside the window's creation";
     EXPECT_EQ(window->lvEintraege->RowCount(), 0);
     showWindow();
@@ -239,12 +237,12 @@ TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
               pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     captured.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    TTavorenDlg& w = startBoard(false);
+    startBoard(false);
     writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
                                                   QStringLiteral("17.05.2025 15:10"))});
-    w.DoDownload();
+    fetch();
     server->stop();
-    w.DoDownload();
+    fetch();
     qInstallMessageHandler(previous);
 
     const QStringList lines = captured.filter(QStringLiteral("tavoren.abruf "));
@@ -267,7 +265,6 @@ TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard(false);
-    ASSERT_TRUE(w.hasFtpManager());
 
     // The provisioning tool, as an administrator runs it beside the board.
     QProcess tool;
@@ -279,18 +276,18 @@ TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
     ASSERT_TRUE(tool.waitForFinished(30'000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpIntervall == 7; })) << "not reloaded";
-    EXPECT_EQ(w.DownloadTimer->interval(), 7 * 60 * 1000);
-    EXPECT_TRUE(w.DownloadTimer->isActive());
+    EXPECT_EQ(w.scheduler().fetchIntervalMs(), 7 * 60 * 1000);
+    EXPECT_TRUE(w.scheduler().nextFetch().isValid());
     EXPECT_EQ(w.Scrolltimer->interval(), 30);
     EXPECT_TRUE(w.ftpData().Kiosk);
     EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
-    EXPECT_TRUE(w.hasFtpManager()) << "same connection data keep the connection";
 
     TFtpDataRec changed = w.ftpData();
     changed.FtpPasswort = QStringLiteral("neu");
     provision(changed);
     ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpPasswort == QStringLiteral("neu"); }));
-    EXPECT_FALSE(w.hasFtpManager()) << "the next fetch connects with the new data";
+    EXPECT_EQ(w.scheduler().settings().FtpPasswort, QStringLiteral("neu"))
+        << "the next fetch logs in with it";
 }
 
 TEST_F(UnattendedBoardTest, ChangesOnDiskWaitForTheOpenDialogAndItsSaveWins)
@@ -324,7 +321,7 @@ TEST_F(UnattendedBoardTest, ChangesOnDiskWaitForTheOpenDialogAndItsSaveWins)
         TFtpDataRec stored;
         TViewerDBManager().LoadEinstellungen(stored);
         EXPECT_EQ(stored.FtpIntervall, expected);
-        EXPECT_TRUE(w.DownloadTimer->isActive());
+        EXPECT_TRUE(w.scheduler().nextFetch().isValid());
     }
 }
 

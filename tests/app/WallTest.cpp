@@ -201,7 +201,7 @@ TEST_F(WallTest, RowNumbersNeverTouchTheStartTime)
             if (count > written) {
                 writeLog(QStringLiteral("mehr%1.xml").arg(count), pilots(written + 1, count - written));
                 written = count;
-                w.DoDownloadTimer();
+                fetch();
                 waitForFetch();
             }
             w.Scrolltimer->stop();

@@ -1,3 +1,3 @@
-#include "TavorenLog.h"
+#include "RetrievalLog.h"
 
 Q_LOGGING_CATEGORY(lcAbruf, "tavoren.abruf", QtInfoMsg)

@@ -1,13 +1,17 @@
 #include "retrieval/RetrievalCore.h"
 
-#include "AppTestSupport.h"
+#include "FlightLogXml.h"
+#include "QtPrinters.h"
 #include "TestServer.h"
+#include "logdata/DateTimeUtil.h"
 #include "logdata/OrnakImportLib.h"
+#include "logdata/RegionalFormat.h"
 #include "remote/FtpLib.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,14 +24,14 @@ protected:
     {
         ASSERT_TRUE(serverRoot.isValid());
         ASSERT_TRUE(workDir.isValid());
-        core = std::make_unique<TRetrievalCore>([this] { return clock; }, [this] { return tmpPath(); });
-        core->setLastRead(clock);
+        core = std::make_unique<TRetrievalCore>([this] { return tmpPath(); });
+        core->ResetForNewDay(clock.date());
     }
 
     void startSftp()
     {
         server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"));
-        core->setSettings(settings(false));
+        connection = settings(false);
     }
 
     // An FTPS server that answers withoutCommand (e.g. "MDTM") as unknown.
@@ -35,7 +39,7 @@ protected:
     {
         server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
                                        {QStringLiteral("--without"), withoutCommand});
-        core->setSettings(settings(true));
+        connection = settings(true);
     }
 
     TFtpDataRec settings(bool ftps) const
@@ -76,19 +80,20 @@ protected:
         list.write(names.join(u'\n').toUtf8() + '\n');
     }
 
-    // As the window does: a new day first, then the fetch.
+    // As the scheduler does: a new day first, then the fetch.
     TFetchResult fetch(bool goOnAfterImportError = false)
     {
-        if (core->isNewDay())
-            core->ResetForNewDay();
-        return core->DoDownload(goOnAfterImportError);
+        if (clock.date() != core->day())
+            core->ResetForNewDay(clock.date());
+        return core->finishDownload(TRetrievalCore::DownloadFiles(core->prepareDownload(connection)),
+                                    goOnAfterImportError);
     }
 
     QStringList pilots() const
     {
         QStringList names;
         for (int i = 0; i < core->aktuelleEintraege().Count(); ++i)
-            names << core->aktuelleEintraege().Items(i).Pilot;
+            names << std::as_const(*core).aktuelleEintraege().at(i).Pilot;
         return names;
     }
     QString local(const QString& name) const { return QDir(tmpPath()).filePath(name); }
@@ -98,6 +103,7 @@ protected:
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
     std::unique_ptr<TestServer> server;
     std::unique_ptr<TRetrievalCore> core;
+    TFtpDataRec connection;
 };
 
 TEST(FetchVerdict, OnlyMessagesBesideTheNoDirectoryNoticeAreAFailure)
@@ -107,24 +113,33 @@ TEST(FetchVerdict, OnlyMessagesBesideTheNoDirectoryNoticeAreAFailure)
         const char* name;
         QStringList messages;
         bool noDirectory;
-        bool failed;
+        TFetchStatus status;
     };
     const Case cases[] = {
-        {"nothing collected", {}, false, false},
-        {"no directory today", {TRetrievalCore::kKeinVerzeichnis}, true, false},
+        {"nothing collected", {}, false, TFetchStatus::Ok},
+        {"no directory today", {TRetrievalCore::kKeinVerzeichnis}, true, TFetchStatus::NoDirectory},
         {"no directory among other messages",
          {QStringLiteral("Fehler beim Download: x"), TRetrievalCore::kKeinVerzeichnis},
          true,
-         false},
-        {"a download failed", {QStringLiteral("Fehler beim Download: x")}, false, true},
-        {"the fetch raised", {QStringLiteral("Fehler beim FTP-Abruf: Verbindung verloren")}, false, true},
+         TFetchStatus::NoDirectory},
+        {"a download failed", {QStringLiteral("Fehler beim Download: x")}, false, TFetchStatus::Failed},
+        {"the fetch raised",
+         {QStringLiteral("Fehler beim FTP-Abruf: Verbindung verloren")},
+         false,
+         TFetchStatus::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TFetchResult result;
-        result.messages = c.messages;
-        EXPECT_EQ(result.noDirectory(), c.noDirectory);
-        EXPECT_EQ(result.failed(), c.failed);
+        TRetrievalCore core([] { return QDir::tempPath(); });
+        core.ResetForNewDay(QDate(2025, 5, 17));
+        TDownloadOutcome outcome;
+        outcome.day = core.day();
+        outcome.messages = c.messages;
+        outcome.noDirectory = c.noDirectory;
+        const TFetchResult result = core.finishDownload(outcome, false);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.noDirectory(), c.status == TFetchStatus::NoDirectory);
+        EXPECT_EQ(result.failed(), c.status == TFetchStatus::Failed);
     }
 }
 
@@ -158,7 +173,10 @@ TEST_F(RetrievalCoreTest, KnownAndNewEntriesOfOneFileAreTakenFromLastToFirst)
     EXPECT_EQ(pilots(),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Carla"), QStringLiteral("Anna")}));
     const auto ende = [this](int i) {
-        return TTavorenDlg::ZeitAsString(core->aktuelleEintraege().Items(i).Ende);
+        // An end still open is a date without time of day.
+        const double ende = std::as_const(*core).aktuelleEintraege().at(i).Ende;
+        return ende == std::floor(ende) ? QString()
+                                        : DateTimeUtil::formatHourMinute(ende, TRegionalFormat::german());
     };
     EXPECT_EQ(ende(0), QStringLiteral("14:58"));
     EXPECT_EQ(ende(1), QString());
@@ -177,26 +195,23 @@ TEST_F(RetrievalCoreTest, EndTimeAloneChangesNoCountAndNamesTheRow)
     const TFetchResult result = fetch();
     EXPECT_FALSE(result.entriesAdded());
     ASSERT_EQ(result.pilotEndeChanged.size(), 1);
-    EXPECT_EQ(core->aktuelleEintraege().Items(result.pilotEndeChanged.front()).Pilot, QStringLiteral("Anna"));
+    EXPECT_EQ(std::as_const(*core).aktuelleEintraege().at(result.pilotEndeChanged.front()).Pilot,
+              QStringLiteral("Anna"));
     EXPECT_TRUE(result.directorEndeChanged.isEmpty());
 }
 
-TEST_F(RetrievalCoreTest, MidnightEmptiesTheDayButKeepsTheTimeOfTheLastGoodFetch)
+TEST_F(RetrievalCoreTest, ANewDayEmptiesTheListsAndTheFilesRead)
 {
     startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     fetch();
     ASSERT_EQ(pilots(), QStringList{QStringLiteral("Anna")});
-    const QDateTime lastGood = core->lastSuccess();
-    ASSERT_TRUE(lastGood.isValid());
 
     clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 30));
-    ASSERT_TRUE(core->isNewDay());
-    core->ResetForNewDay();
+    core->ResetForNewDay(clock.date());
     EXPECT_TRUE(pilots().isEmpty());
     EXPECT_TRUE(core->oldFileList().isEmpty());
-    EXPECT_EQ(core->lastSuccess(), lastGood);
 
     // The new day's directory has a file of the same name: it is read again.
     writeLog(QStringLiteral("a.xml"),
@@ -204,7 +219,22 @@ TEST_F(RetrievalCoreTest, MidnightEmptiesTheDayButKeepsTheTimeOfTheLastGoodFetch
     const TFetchResult result = fetch();
     EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(u'|').toStdString();
     EXPECT_EQ(pilots(), QStringList{QStringLiteral("Dora")});
-    EXPECT_EQ(core->lastSuccess(), clock);
+}
+
+TEST_F(RetrievalCoreTest, AFetchOfADayThatHasPassedBringsNothingAndLeavesNoFile)
+{
+    startSftp();
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    TDownloadOutcome outcome = TRetrievalCore::DownloadFiles(core->prepareDownload(connection));
+    ASSERT_EQ(outcome.downloaded, QStringList{local(QStringLiteral("a.xml"))});
+    // Midnight came while the server part ran.
+    core->ResetForNewDay(QDate(2025, 5, 18));
+    const TFetchResult result = core->finishDownload(std::move(outcome), true);
+    EXPECT_TRUE(result.discarded);
+    EXPECT_TRUE(pilots().isEmpty());
+    EXPECT_TRUE(core->oldFileList().isEmpty()) << "the new day reads its own a.xml";
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("a.xml"))));
 }
 
 TEST_F(RetrievalCoreTest, MissingDirectoryIsNoFailureAndNothingIsRead)
@@ -215,7 +245,6 @@ TEST_F(RetrievalCoreTest, MissingDirectoryIsNoFailureAndNothingIsRead)
     EXPECT_EQ(result.messages, QStringList{TRetrievalCore::kKeinVerzeichnis});
     EXPECT_TRUE(result.noDirectory());
     EXPECT_FALSE(result.failed());
-    EXPECT_EQ(core->lastSuccess(), clock);
 }
 
 TEST_F(RetrievalCoreTest, AFileTheServerRefusesIsGivenUpAfterThreeFailedTransfers)
@@ -246,7 +275,7 @@ TEST_F(RetrievalCoreTest, AFileTheServerRefusesIsGivenUpAfterThreeFailedTransfer
 
     // A new day gives it three new chances.
     clock = clock.addDays(1);
-    core->ResetForNewDay();
+    core->ResetForNewDay(clock.date());
     EXPECT_TRUE(core->transferFailures().isEmpty());
 }
 
@@ -330,8 +359,8 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
 {
     for (const bool goOn : {false, true}) {
         SCOPED_TRACE(goOn ? "go on after the error" : "stop at the error");
-        core = std::make_unique<TRetrievalCore>([this] { return clock; }, [this] { return tmpPath(); });
-        core->setLastRead(clock);
+        core = std::make_unique<TRetrievalCore>([this] { return tmpPath(); });
+        core->ResetForNewDay(clock.date());
         QDir(dayDir()).removeRecursively();
         startSftp();
         writeLog(QStringLiteral("1.xml"),
@@ -343,8 +372,9 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
         const TFetchResult result = fetch(goOn);
         // The server lists in no fixed order; whatever came before the broken file is taken.
         EXPECT_TRUE(core->oldFileList().contains(local(QStringLiteral("2.xml"))));
+        EXPECT_FALSE(QFile::exists(local(QStringLiteral("2.xml")))) << "read means gone from the folder";
         if (goOn) {
-            EXPECT_FALSE(result.importError);
+            EXPECT_TRUE(result.importError.isEmpty());
             EXPECT_TRUE(result.failed());
             ASSERT_EQ(result.messages.size(), 1);
             EXPECT_TRUE(result.messages.front().contains(QStringLiteral("2.xml")))
@@ -352,10 +382,11 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
             EXPECT_EQ(pilots(), (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
             EXPECT_EQ(result.filesImported, 2);
         } else {
-            EXPECT_TRUE(result.importError);
+            EXPECT_TRUE(result.importError.contains(QStringLiteral("2.xml")))
+                << result.importError.toStdString();
             EXPECT_TRUE(result.messages.isEmpty());
             EXPECT_EQ(result.pilotsAdded, pilots().size());
-            EXPECT_FALSE(core->lastSuccess().isValid());
+            EXPECT_TRUE(QDir(tmpPath()).isEmpty()) << "files not begun are fetched again";
         }
         server.reset();
     }
@@ -404,7 +435,7 @@ TEST_F(RetrievalCoreTest, OnlyTheMessageOfTheLastDownloadRemains)
         {order[0]}, {order[1]}, {order[2]}, {order[0], order[2]}, {order[0], order[1]}};
     for (const QStringList& refused : cases) {
         SCOPED_TRACE(refused.join(u',').toStdString());
-        core->ResetForNewDay();
+        core->ResetForNewDay(clock.date());
         refuse(refused);
         const TFetchResult result = fetch();
         // A failure followed by a successful download leaves no message.
@@ -415,4 +446,19 @@ TEST_F(RetrievalCoreTest, OnlyTheMessageOfTheLastDownloadRemains)
         }
         EXPECT_EQ(pilots().size(), 3 - refused.size());
     }
+}
+
+TEST_F(RetrievalCoreTest, WhatTheImporterNotesIsAMessageOfThatFetchOnly)
+{
+    startSftp();
+    writeRaw(QStringLiteral("notiz.xml"), "<Notiz>kein Flugbuch</Notiz>");
+    const TFetchResult first = fetch(true);
+    EXPECT_EQ(first.messages, QStringList{QStringLiteral("notiz.xml ist keine Ornakdatei")});
+    EXPECT_TRUE(first.failed());
+
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    const TFetchResult second = fetch(true);
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(u'|').toStdString();
+    EXPECT_EQ(second.status, TFetchStatus::Ok);
 }
