@@ -1,4 +1,4 @@
-#include "app/CommandRunner.h"
+#include "retrieval/CommandRunner.h"
 
 #include "QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "CommandRunner.h"
 
-#include "TavorenLog.h"
+#include "RetrievalLog.h"
 
 #include <QProcess>
 #include <csignal>
