@@ -36,6 +36,7 @@ class TSetupHint;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
 class TDimmingShade;
+class TSleepScreen;
 
 // The board window: owns every long-lived object of the program.
 class TTavorenDlg : public QWidget
@@ -80,6 +81,8 @@ public:
     QPushButton* btLinkDatenschutz = nullptr;
     QListWidget* lbMenu = nullptr;
     TDimmingShade* menuShade = nullptr; // dims the pages while lbMenu is open
+    // Covers the whole window while the board rests outside its operating hours.
+    TSleepScreen* SleepScreen = nullptr;
     QListWidgetItem* lbItemEinstellung = nullptr;
     QListWidgetItem* lbItemInfo = nullptr;
     QListWidgetItem* lbItemClose = nullptr;
@@ -185,6 +188,7 @@ private:
     void openSettingsStore();
     void connectScheduler();
     void showFetchResult(const TFetchResult& result);
+    void showRest(bool asleep, const QDateTime& wakeAt);
     void setScrollTimers();
     void showStand();
     void applySettings(const TFtpDataRec& settings);
