@@ -3,6 +3,7 @@
 #include "TavorenMain.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/RegionalFormat.h"
+#include "retrieval/FetchScheduler.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -109,8 +110,8 @@ bool TTavorenDlg::NeedsScrolling(const TBoardListView* listView) const
 void TTavorenDlg::setScrollTimer(QTimer* timer, const TBoardListView* listView)
 {
     // A stored interval of zero or less means the list stands still; a 0 ms
-    // timer would burn a core.
-    if (timer->interval() <= 0 || !NeedsScrolling(listView))
+    // timer would burn a core. Nobody sees a resting board's lists.
+    if (timer->interval() <= 0 || !NeedsScrolling(listView) || (fScheduler && fScheduler->isAsleep()))
         timer->stop();
     else if (!timer->isActive())
         timer->start();

@@ -1,5 +1,6 @@
 #include "BoardImages.h"
 #include "BoardListView.h"
+#include "SleepScreen.h"
 #include "TavorenMain.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/RegionalFormat.h"
@@ -32,6 +33,24 @@ void TTavorenDlg::connectScheduler()
         if (fSeams.reportStatus)
             fSeams.reportStatus(text);
     });
+    connect(fScheduler, &TFetchScheduler::restChanged, this,
+            [this](bool asleep, const QDateTime& wakeAt) { guarded([&] { showRest(asleep, wakeAt); }); });
+    connect(SleepScreen, &TSleepScreen::wakeRequested, this, [this] { fScheduler->wakeForAWhile(); });
+}
+
+void TTavorenDlg::showRest(bool asleep, const QDateTime& wakeAt)
+{
+    if (asleep) {
+        SleepScreen->setWakeTime(wakeAt.time());
+        SleepScreen->setGeometry(rect());
+        SleepScreen->show();
+        SleepScreen->raise();
+        ShowMenu(false);
+    } else {
+        SleepScreen->hide();
+    }
+    // Asleep, the lists stand still; awake, they move again where they need to.
+    setScrollTimers();
 }
 
 const TListOfEintraege& TTavorenDlg::aktuelleEintraege() const

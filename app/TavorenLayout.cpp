@@ -5,6 +5,7 @@
 #include "ClickableFrame.h"
 #include "DimmingShade.h"
 #include "ElidedLabel.h"
+#include "SleepScreen.h"
 #include "TavorenMain.h"
 
 #include <QApplication>
@@ -166,6 +167,9 @@ void TTavorenDlg::buildLayout()
             ensureInfoPage();
     });
     windowLayout->addWidget(TabControl);
+    // Outside the layout: it lies over everything while the board rests.
+    SleepScreen = new TSleepScreen(this);
+    SleepScreen->hide();
     buildTimers();
     applyScale(1.0);
 }

@@ -4,6 +4,7 @@
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
 #include "SettingsWatcher.h"
+#include "SleepScreen.h"
 #include "Vesmar_Funktionen.h"
 #include "logdata/OrnakImportLib.h"
 #include "retrieval/FetchScheduler.h"
@@ -236,6 +237,7 @@ QDateTime TTavorenDlg::now() const
 void TTavorenDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    SleepScreen->setGeometry(rect());
     guarded([this] {
         updateScale();
         UpdateListLayout();

@@ -36,6 +36,7 @@ class TSetupHint;
 class TViewerDBManager;
 class TViewerEinstellungenDlg;
 class TDimmingShade;
+class TSleepScreen;
 
 // The board window: owns every long-lived object of the program.
 class TTavorenDlg : public QWidget
@@ -81,6 +82,8 @@ public:
     QLabel* lbDatenschutz = nullptr; // kiosk: the privacy statement's address, in place of the button
     QListWidget* lbMenu = nullptr;
     TDimmingShade* menuShade = nullptr; // dims the pages while lbMenu is open
+    // Covers the whole window while the board rests outside its operating hours.
+    TSleepScreen* SleepScreen = nullptr;
     QListWidgetItem* lbItemEinstellung = nullptr;
     QListWidgetItem* lbItemInfo = nullptr;
     QListWidgetItem* lbItemClose = nullptr;
@@ -189,6 +192,7 @@ private:
     void openSettingsStore();
     void connectScheduler();
     void showFetchResult(const TFetchResult& result);
+    void showRest(bool asleep, const QDateTime& wakeAt);
     void setScrollTimers();
     void showStand();
     void applySettings(const TFtpDataRec& settings);

@@ -22,6 +22,15 @@ struct TTextSetting
     const char* defaultValue;
 };
 
+// Text of a fixed form; range says in German which texts it takes.
+struct TFormatSetting
+{
+    const char* key;
+    TStorage storage;
+    const char* defaultValue;
+    const char* range;
+};
+
 struct TNumberSetting
 {
     const char* key;
@@ -71,8 +80,16 @@ inline constexpr TNumberSetting kKiosk{"Kiosk", TStorage::Ini, 0, 0, 1, ""};
 inline constexpr TMeasureSetting kFlugleiterHeight{"pFlugleiterHeight", TStorage::Ini, 220.0f, 88.0f,
                                                    16777215.0f,         "Pixel"};
 
+// The daily operating hours; a text neither form reads as always on.
+inline constexpr TFormatSetting kBetriebszeit{"Betriebszeit", TStorage::Ini, "immer",
+                                              "`hh:mm-hh:mm` oder `immer`"};
+// Commands for the screen's power when the board goes to sleep and when it
+// wakes; empty: none.
+inline constexpr TTextSetting kBildschirmAus{"BildschirmAus", TStorage::Ini, ""};
+inline constexpr TTextSetting kBildschirmAn{"BildschirmAn", TStorage::Ini, ""};
+
 // Every key of both files, in the order the README lists them.
-inline constexpr std::array<const char*, 12> kAllKeys = {kServer.key,
+inline constexpr std::array<const char*, 15> kAllKeys = {kServer.key,
                                                          kBenutzer.key,
                                                          kPasswort.key,
                                                          kPort.key,
@@ -83,6 +100,9 @@ inline constexpr std::array<const char*, 12> kAllKeys = {kServer.key,
                                                          kScrollIntervall.key,
                                                          kPixelStep.key,
                                                          kKiosk.key,
-                                                         kFlugleiterHeight.key};
+                                                         kFlugleiterHeight.key,
+                                                         kBetriebszeit.key,
+                                                         kBildschirmAus.key,
+                                                         kBildschirmAn.key};
 
 } // namespace SettingsTable

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Betriebszeit.h"
 #include "SettingsTable.h"
 
 #include <QString>
@@ -131,6 +132,11 @@ struct TFtpDataRec
     bool Kiosk = SettingsTable::kKiosk.defaultValue == 1;
     // The key the server must show before it gets the password.
     QString ServerSchluessel;
+    // Outside these hours the board sleeps; always on by default.
+    TBetriebszeit Betriebszeit;
+    // Run without a shell when the board goes to sleep and when it wakes.
+    QString BildschirmAus;
+    QString BildschirmAn;
 
     void Init();
     // Server, user name and password each hold a character beyond codes 0 to 32.

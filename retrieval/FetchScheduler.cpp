@@ -7,14 +7,23 @@
 #include <QThread>
 #include <algorithm>
 
+namespace {
+
+constexpr int kHeartbeatMs = 1000;
+
+} // namespace
+
 TFetchScheduler::TFetchScheduler(std::function<QDateTime()> now, std::function<QString()> workPath,
-                                 QObject* parent)
-    : QObject(parent), fNow(std::move(now)), fCore(std::move(workPath))
+                                 QObject* parent, int commandTimeoutMs)
+    : QObject(parent), fNow(std::move(now)), fCore(std::move(workPath)),
+      fScreenCommands(nullptr, commandTimeoutMs)
 {
     fCore.ResetForNewDay(this->now().date());
     fLastEnd = this->now();
-    // Also when idle: midnight empties the board whatever runs.
-    fHeartbeat.setInterval(1000);
+    // Also when idle: midnight empties the board whatever runs. Precise, so
+    // that a resting board's long beat ends when the operating hours begin.
+    fHeartbeat.setTimerType(Qt::PreciseTimer);
+    fHeartbeat.setInterval(kHeartbeatMs);
     connect(&fHeartbeat, &QTimer::timeout, this, &TFetchScheduler::tick);
     fHeartbeat.start();
 }
@@ -66,6 +75,8 @@ void TFetchScheduler::applySettings(const TFtpDataRec& settings)
     if (settings == fSettings)
         return;
     fSettings = settings;
+    // First: a board outside its hours starts asleep, without a fetch.
+    followOperatingHours();
     if (fRunning && !fThread) {
         planNextFetch(fLastEnd);
     } else if (!fRunning && !fStoppedByUser && fSettings.Kiosk && fSettings.HatFtpDaten()) {
@@ -83,6 +94,8 @@ bool TFetchScheduler::start()
         fRunning = true;
         emit runningChanged(true);
     }
+    if (fAsleep)
+        return true; // the fetch comes when the board wakes
     if (fThread) {
         // Fetches at once when the one under way has ended.
         fNextFetch = now();
@@ -94,6 +107,8 @@ bool TFetchScheduler::start()
 
 void TFetchScheduler::fetchNow()
 {
+    if (fAsleep)
+        return;
     if (fThread)
         fNextFetch = now();
     else
@@ -127,9 +142,100 @@ void TFetchScheduler::tick()
     turnDayIfNeeded();
     if (isFetching() && fFetchBegan.msecsTo(now()) >= fetchDeadlineMs())
         abandonFetch();
-    if (fRunning && !fPaused && !fThread && fNextFetch.isValid() && now() >= fNextFetch)
+    followOperatingHours();
+    if (fRunning && !fPaused && !fAsleep && !fThread && fNextFetch.isValid() && now() >= fNextFetch)
         beginFetch();
     tellCountdown();
+    adjustHeartbeat();
+}
+
+void TFetchScheduler::wakeForAWhile()
+{
+    if (!fAsleep)
+        return;
+    fAwakeUntil = now().addMSecs(kTapWakeMs);
+    followOperatingHours();
+}
+
+bool TFetchScheduler::restsAt(const QDateTime& moment) const
+{
+    return !fSettings.Betriebszeit.contains(moment) && !(fAwakeUntil.isValid() && moment < fAwakeUntil);
+}
+
+void TFetchScheduler::followOperatingHours()
+{
+    if (!restsAt(now())) {
+        if (fAsleep)
+            wake();
+        return;
+    }
+    if (!fAsleep) {
+        // A fetch under way brings its files first; its end comes back here.
+        if (!isFetching())
+            fallAsleep();
+        return;
+    }
+    // Resting still, but a changed window may wake it at another time.
+    const QDateTime wakeAt = fSettings.Betriebszeit.nextStart(now());
+    if (wakeAt != fWakeAt) {
+        fWakeAt = wakeAt;
+        emit restChanged(true, fWakeAt);
+        emit supervisorStatus(QStringLiteral("Ruhezeit bis %1").arg(HourMinute(fWakeAt)));
+        adjustHeartbeat();
+    }
+}
+
+void TFetchScheduler::fallAsleep()
+{
+    fAsleep = true;
+    fAwakeUntil = QDateTime();
+    fNextFetch = QDateTime();
+    fWakeAt = fSettings.Betriebszeit.nextStart(now());
+    const QString until = QStringLiteral("Ruhezeit bis %1").arg(HourMinute(fWakeAt));
+    qCInfo(lcAbruf).noquote()
+        << until + QStringLiteral(" (Betriebszeit %1)").arg(fSettings.Betriebszeit.toString());
+    fScreenCommands.run(QStringLiteral("Bildschirm aus"), fSettings.BildschirmAus);
+    emit restChanged(true, fWakeAt);
+    emit supervisorStatus(until);
+    adjustHeartbeat();
+}
+
+void TFetchScheduler::wake()
+{
+    fAsleep = false;
+    fWakeAt = QDateTime();
+    if (fSettings.Betriebszeit.contains(now())) {
+        qCInfo(lcAbruf).noquote()
+            << QStringLiteral("Betriebszeit %1: Tafel wacht auf").arg(fSettings.Betriebszeit.toString());
+    } else {
+        qCInfo(lcAbruf).noquote()
+            << QStringLiteral("Ruhezeit unterbrochen: Tafel wach bis %1").arg(HourMinute(fAwakeUntil));
+    }
+    // The screen first; the rows of the fetch that follows come to a lit screen.
+    fScreenCommands.run(QStringLiteral("Bildschirm an"), fSettings.BildschirmAn);
+    emit restChanged(false, QDateTime());
+    if (fRunning && !fPaused) {
+        if (fThread)
+            fNextFetch = now();
+        else
+            beginFetch();
+    }
+    adjustHeartbeat();
+}
+
+void TFetchScheduler::adjustHeartbeat()
+{
+    int interval = kHeartbeatMs;
+    if (fAsleep) {
+        // Nothing happens before the day turns or the operating hours begin.
+        const QDateTime at = now();
+        QDateTime next = at.date().addDays(1).startOfDay();
+        if (const QDateTime change = fSettings.Betriebszeit.nextChange(at); change.isValid())
+            next = std::min(next, change);
+        interval = static_cast<int>(std::clamp<qint64>(at.msecsTo(next), kHeartbeatMs, kRestHeartbeatMs));
+    }
+    if (fHeartbeat.interval() != interval)
+        fHeartbeat.start(interval);
 }
 
 void TFetchScheduler::turnDayIfNeeded()
@@ -236,10 +342,17 @@ void TFetchScheduler::fetchEnded(TFetchResult result)
         emit runningChanged(false);
     if (fPendingSettings && !fPaused && !fThread)
         applySettings(*fPendingSettings);
+    // The end of the operating hours waited for this fetch.
+    followOperatingHours();
 }
 
 void TFetchScheduler::planNextFetch(const QDateTime& from)
 {
+    if (fAsleep) {
+        // Waking fetches at once; nothing is planned before.
+        fNextFetch = QDateTime();
+        return;
+    }
     const qint64 interval = fetchIntervalMs();
     const qint64 wait = fFailingSince.isValid() ? std::min(fRetryDelayMs, interval) : interval;
     // Zero or less means no automatic fetch; nor without complete connection data.
@@ -301,7 +414,7 @@ void TFetchScheduler::logFetch(const TFetchResult& result) const
 void TFetchScheduler::tellCountdown()
 {
     // Like a countdown timer that runs only while the cycle waits.
-    if (!fRunning || fPaused || fThread)
+    if (!fRunning || fPaused || fThread || fAsleep)
         return;
     emit countdownChanged(fNextFetch.isValid() && !fCountdownBlank ? CountdownText(now().msecsTo(fNextFetch))
                                                                    : QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandRunner.h"
 #include "RetrievalCore.h"
 
 #include <QDateTime>
@@ -13,7 +14,8 @@
 class QThread;
 
 // The retrieval cycle: when to fetch, the fetch itself on a thread of its
-// own, retries, the day change and the fetch deadline. It has no widget; the
+// own, retries, the day change, the fetch deadline and the rest outside the
+// operating hours. It has no widget; the
 // window shows what its signals tell. All its time comes from the injected
 // clock, which one heartbeat a second consults, so tests drive whole days by
 // setting the clock and calling tick().
@@ -30,9 +32,14 @@ public:
     // An abandoned fetch that has still not ended this long after being
     // abandoned means the board is stuck: isHealthy() turns false.
     static constexpr qint64 kStuckAfterMs = 60 * 1000;
+    // A tap on the resting board wakes it this long.
+    static constexpr qint64 kTapWakeMs = 5 * 60 * 1000;
+    // While the board rests the heartbeat comes at most this often.
+    static constexpr int kRestHeartbeatMs = 60 * 1000;
 
+    // commandTimeoutMs: how long the screen's power commands may take.
     TFetchScheduler(std::function<QDateTime()> now, std::function<QString()> workPath,
-                    QObject* parent = nullptr);
+                    QObject* parent = nullptr, int commandTimeoutMs = TCommandRunner::kDefaultTimeoutMs);
     ~TFetchScheduler() override;
 
     // Takes effect at once between fetches; during a fetch or a pause once
@@ -40,8 +47,8 @@ public:
     void setSettings(const TFtpDataRec& settings);
     const TFtpDataRec& settings() const { return fSettings; }
 
-    // Starts the cycle with a fetch at once; false, and nothing happens,
-    // without complete connection data.
+    // Starts the cycle with a fetch at once (while the board rests: when it
+    // wakes); false, and nothing happens, without complete connection data.
     bool start();
     // A fetch at once, as when the next one falls due; after the one under way, if any.
     void fetchNow();
@@ -51,12 +58,22 @@ public:
     // next fetch a whole interval ahead, as starting the timers anew would.
     void pause();
     void resume();
-    // The heartbeat: turns the day, gives up a fetch past its deadline,
-    // begins a fetch that is due, tells the countdown.
+    // The heartbeat: turns the day, gives up a fetch past its deadline, rests
+    // or wakes with the operating hours, begins a fetch that is due, tells
+    // the countdown.
     void tick();
+    // A tap on the resting board: awake for kTapWakeMs, with a fetch.
+    void wakeForAWhile();
 
     bool isRunning() const { return fRunning; }
     bool isPaused() const { return fPaused; }
+    // Outside the operating hours: no fetch, the screen off or black.
+    bool isAsleep() const { return fAsleep; }
+    // When a resting board wakes by itself; invalid while awake.
+    QDateTime wakeTime() const { return fAsleep ? fWakeAt : QDateTime(); }
+    int heartbeatIntervalMs() const { return fHeartbeat.interval(); }
+    // Runs the commands that switch the screen off and on.
+    const TCommandRunner& screenCommands() const { return fScreenCommands; }
     // A fetch whose result the board still waits for.
     bool isFetching() const { return fThread != nullptr && !fAbandoned; }
     // False once a fetch that was given up has still not ended after
@@ -89,6 +106,9 @@ signals:
     void statusLineChanged(const QString& text);
     // A short summary of the board's health for a supervisor (STATUS=).
     void supervisorStatus(const QString& text);
+    // The board goes to rest until wakeAt, or wakes (wakeAt invalid). Also
+    // when a changed window moves the wake time of a resting board.
+    void restChanged(bool asleep, const QDateTime& wakeAt);
 
 private:
     void beginFetch();
@@ -103,6 +123,11 @@ private:
     void noteSuccess();
     void logFetch(const TFetchResult& result) const;
     void tellCountdown();
+    bool restsAt(const QDateTime& moment) const;
+    void followOperatingHours();
+    void fallAsleep();
+    void wake();
+    void adjustHeartbeat();
     QDateTime now() const { return fNow(); }
 
     std::function<QDateTime()> fNow;
@@ -128,4 +153,9 @@ private:
 
     QDateTime fFailingSince;
     qint64 fRetryDelayMs = 0;
+
+    bool fAsleep = false;
+    QDateTime fWakeAt;
+    QDateTime fAwakeUntil; // after a tap
+    TCommandRunner fScreenCommands;
 };

@@ -138,6 +138,30 @@ template <typename Action> void reportingDatabaseErrors(const QString& message, 
     }
 }
 
+QString readIniText(const TIniDocument& ini, const SettingsTable::TTextSetting& setting)
+{
+    const QString value = ini.value(kIniSection, QString::fromUtf8(setting.key));
+    return value.isNull() ? QString::fromUtf8(setting.defaultValue) : value.trimmed();
+}
+
+void readOperatingHours(const TIniDocument& ini, TFtpDataRec& rec)
+{
+    // A hand-written window the board cannot read keeps it awake: a board
+    // that sleeps at the wrong time is worse than one that never sleeps.
+    const QString window = ini.value(kIniSection, QString::fromUtf8(SettingsTable::kBetriebszeit.key));
+    rec.Betriebszeit = TBetriebszeit::parse(window).value_or(TBetriebszeit());
+    rec.BildschirmAus = readIniText(ini, SettingsTable::kBildschirmAus);
+    rec.BildschirmAn = readIniText(ini, SettingsTable::kBildschirmAn);
+}
+
+void writeOperatingHours(TIniDocument& ini, const TFtpDataRec& rec)
+{
+    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBetriebszeit.key),
+                 rec.Betriebszeit.toString());
+    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBildschirmAus.key), rec.BildschirmAus);
+    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBildschirmAn.key), rec.BildschirmAn);
+}
+
 void readIniFields(const QString& iniPath, TFtpDataRec& rec)
 {
     const TIniDocument ini = TIniDocument::readOrEmpty(iniPath);
@@ -146,6 +170,7 @@ void readIniFields(const QString& iniPath, TFtpDataRec& rec)
     rec.PixelStep = readIniInteger(ini, SettingsTable::kPixelStep);
     rec.pFlugleiterHeight = readPanelHeight(ini);
     rec.Kiosk = readIniInteger(ini, SettingsTable::kKiosk) == 1;
+    readOperatingHours(ini, rec);
 }
 
 } // namespace
@@ -350,6 +375,7 @@ void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
     setIniInteger(ini, SettingsTable::kPixelStep, FtpData.PixelStep);
     setIniInteger(ini, SettingsTable::kKiosk, FtpData.Kiosk ? 1 : 0);
     setPanelHeight(ini, FtpData.pFlugleiterHeight);
+    writeOperatingHours(ini, FtpData);
     ini.write(d->iniPath);
 
     // Without a database the timing is kept, but the caller must learn that

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QtMath>
 #include <utility>
@@ -161,9 +162,9 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     grid->setColumnStretch(1, 1);
     for (int row = 0; row <= 4; ++row)
         grid->setRowMinimumHeight(row, kFieldRowHeight);
-    for (int row = 5; row <= 9; ++row)
+    for (int row = 5; row <= 10; ++row)
         grid->setRowMinimumHeight(row, kNumberRowHeight);
-    grid->setRowStretch(10, 1);
+    grid->setRowStretch(11, 1);
 
     addLabel(grid, 0, "lbFtpServer", QStringLiteral("SFTP Server:"), true);
     addLabel(grid, 1, "lbFTPBenutzer", QStringLiteral("SFTP Benutzer:"), true);
@@ -221,7 +222,39 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     cbKiosk = new QCheckBox(QStringLiteral("Kiosk-Betrieb"));
     cbKiosk->setObjectName(QStringLiteral("cbKiosk"));
     grid->addWidget(cbKiosk, 9, 0, 1, 2, Qt::AlignVCenter);
+    addLabel(grid, 10, "lbBetriebszeit", QStringLiteral("Betriebszeit"), false);
+    grid->addWidget(createOperatingHours(), 10, 1, Qt::AlignLeft | Qt::AlignVCenter);
     return FTPGridPanel;
+}
+
+QWidget* TViewerEinstellungenDlg::createOperatingHours()
+{
+    auto* hours = new QWidget;
+    hours->setObjectName(QStringLiteral("pBetriebszeit"));
+    const auto timeEdit = [](const char* objectName) {
+        auto* edit = new QTimeEdit;
+        edit->setObjectName(QString::fromLatin1(objectName));
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setFixedSize(100, 40);
+        return edit;
+    };
+    cbBetriebszeitImmer = new QCheckBox(QStringLiteral("immer"));
+    cbBetriebszeitImmer->setObjectName(QStringLiteral("cbBetriebszeitImmer"));
+    teBetriebszeitVon = timeEdit("teBetriebszeitVon");
+    teBetriebszeitBis = timeEdit("teBetriebszeitBis");
+    auto* layout = new QHBoxLayout(hours);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cbBetriebszeitImmer);
+    layout->addSpacing(10);
+    layout->addWidget(new QLabel(QStringLiteral("von")));
+    layout->addWidget(teBetriebszeitVon);
+    layout->addWidget(new QLabel(QStringLiteral("bis")));
+    layout->addWidget(teBetriebszeitBis);
+    connect(cbBetriebszeitImmer, &QCheckBox::toggled, this, [this](bool always) {
+        teBetriebszeitVon->setEnabled(!always);
+        teBetriebszeitBis->setEnabled(!always);
+    });
+    return hours;
 }
 
 QWidget* TViewerEinstellungenDlg::createButtonBar()
@@ -270,6 +303,13 @@ void TViewerEinstellungenDlg::Init()
     SpinBoxScrollIntervall->setValue(FtpData.ScrollIntervall);
     SpinBoxPixelStep->setValue(FtpData.PixelStep);
     cbKiosk->setChecked(FtpData.Kiosk);
+    // Without a window the fields offer common flying hours to start from.
+    const TBetriebszeit& hours = FtpData.Betriebszeit;
+    cbBetriebszeitImmer->setChecked(hours.isAlways());
+    teBetriebszeitVon->setTime(hours.isAlways() ? QTime(8, 0) : hours.von());
+    teBetriebszeitBis->setTime(hours.isAlways() ? QTime(21, 0) : hours.bis());
+    teBetriebszeitVon->setEnabled(!hours.isAlways());
+    teBetriebszeitBis->setEnabled(!hours.isAlways());
 
     btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
     fShownServer = TrimBlanksAndControls(edFtpServer->text());
@@ -322,6 +362,10 @@ void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
     record.PixelStep = SpinBoxPixelStep->value();
     record.Kiosk = cbKiosk->isChecked();
     record.ForgetServerSchluesselIfServerChanged(before);
+    // Equal times leave no rest: always on as well.
+    record.Betriebszeit = cbBetriebszeitImmer->isChecked()
+                              ? TBetriebszeit()
+                              : TBetriebszeit::between(teBetriebszeitVon->time(), teBetriebszeitBis->time());
 }
 
 void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)

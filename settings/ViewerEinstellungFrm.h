@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSpinBox;
+class QTimeEdit;
 class QVBoxLayout;
 class TViewerDBManager;
 
@@ -63,6 +64,10 @@ public:
     QSpinBox* SpinBoxScrollIntervall = nullptr;
     QSpinBox* SpinBoxPixelStep = nullptr;
     QCheckBox* cbKiosk = nullptr;
+    // Operating hours: "immer", or from one time to the other.
+    QCheckBox* cbBetriebszeitImmer = nullptr;
+    QTimeEdit* teBetriebszeitVon = nullptr;
+    QTimeEdit* teBetriebszeitBis = nullptr;
     QPushButton* btAbbruch = nullptr;
     QPushButton* btOk = nullptr;
 
@@ -75,6 +80,7 @@ private:
     QWidget* createModeGroup();
     QWidget* createFieldGrid();
     QWidget* createButtonBar();
+    QWidget* createOperatingHours();
     void FTPModeChange(const QRadioButton* changedButton);
     bool connectionChanged() const;
     void connectionFieldChanged();

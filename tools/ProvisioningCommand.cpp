@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <functional>
 #include <map>
 #include <vector>
@@ -113,6 +114,36 @@ QString storeServerSchluessel(C& c, const QString& option, const QString& value)
     return QString();
 }
 
+QString storeBetriebszeit(C& c, const QString& option, const QString& value)
+{
+    c.betriebszeit = TBetriebszeit::parse(value);
+    if (c.betriebszeit)
+        return QString();
+    return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt sind VON-BIS mit Uhrzeiten hh:mm, z. B. "
+                          "08:00-21:00 oder über Mitternacht 18:00-02:00, und immer.")
+        .arg(value, option);
+}
+
+// The board runs the command without a shell, split like a command line in
+// which only double quotes group words; shell quoting would reach the
+// program as part of its arguments.
+TSetter command(std::optional<QString> C::*field)
+{
+    return [field](C& c, const QString& o, const QString& v) {
+        const QString trimmed = v.trimmed();
+        for (const QString& word : QProcess::splitCommand(trimmed)) {
+            if (word.startsWith(u'\'') || word.endsWith(u'\'')) {
+                return QStringLiteral("Ungültiger Befehl „%1“ für %2: der Befehl läuft ohne Shell, einfache "
+                                      "Anführungszeichen gelten nicht. Wörter mit Leerzeichen stehen in "
+                                      "doppelten Anführungszeichen, z. B. sh -c \"echo aus\".")
+                    .arg(v, o);
+            }
+        }
+        c.*field = trimmed;
+        return QString();
+    };
+}
+
 const std::vector<TValueOption>& valueOptions()
 {
     static const std::vector<TValueOption> options = {
@@ -157,6 +188,17 @@ const std::vector<TValueOption>& valueOptions()
                         "(SFTP) oder sha256//… (FTPS). vergessen löscht den gespeicherten; die nächste "
                         "Verbindung speichert dann den Schlüssel, den sie sieht."),
          storeServerSchluessel},
+        {QStringLiteral("betriebszeit"), QStringLiteral("VON-BIS|immer"),
+         QStringLiteral("Betriebszeit, z. B. 08:00-21:00 (über Mitternacht 18:00-02:00); außerhalb ruht "
+                        "die Tafel. Gleiche Zeiten oder immer: kein Ruhen."),
+         storeBetriebszeit},
+        {QStringLiteral("bildschirm-aus"), QStringLiteral("BEFEHL"),
+         QStringLiteral("Befehl, der den Bildschirm zu Beginn der Ruhezeit ausschaltet, ohne Shell "
+                        "ausgeführt; leer: keiner."),
+         command(&C::bildschirmAus)},
+        {QStringLiteral("bildschirm-an"), QStringLiteral("BEFEHL"),
+         QStringLiteral("Befehl, der den Bildschirm am Ende der Ruhezeit einschaltet; leer: keiner."),
+         command(&C::bildschirmAn)},
     };
     return options;
 }
@@ -187,7 +229,8 @@ void configure(QCommandLineParser& parser)
 bool hasSetValues(const TProvisioningCommand& c)
 {
     return c.server || c.user || c.port || c.verzeichnis || c.useFtps || c.intervall || c.scrollIntervall ||
-           c.pixelStep || c.kiosk || c.serverSchluessel || c.passwordFromStdin;
+           c.pixelStep || c.kiosk || c.serverSchluessel || c.betriebszeit || c.bildschirmAus ||
+           c.bildschirmAn || c.passwordFromStdin;
 }
 
 TProvisioningParse refuse(const QString& message)
@@ -312,6 +355,9 @@ void TProvisioningCommand::applyTo(TFtpDataRec& rec) const
     rec.ScrollIntervall = scrollIntervall.value_or(rec.ScrollIntervall);
     rec.PixelStep = pixelStep.value_or(rec.PixelStep);
     rec.Kiosk = kiosk.value_or(rec.Kiosk);
+    rec.Betriebszeit = betriebszeit.value_or(rec.Betriebszeit);
+    rec.BildschirmAus = bildschirmAus.value_or(rec.BildschirmAus);
+    rec.BildschirmAn = bildschirmAn.value_or(rec.BildschirmAn);
     rec.ForgetServerSchluesselIfServerChanged(before);
     rec.ServerSchluessel = serverSchluessel.value_or(rec.ServerSchluessel);
 }
@@ -349,6 +395,21 @@ QString provisioningShortUsage()
                           "Alle Optionen: tavoren-settings --help");
 }
 
+namespace {
+
+QString describeOperatingHours(const TFtpDataRec& rec)
+{
+    const auto commandText = [](const QString& command) {
+        return command.isEmpty() ? QStringLiteral("(kein Befehl)") : command;
+    };
+    return QStringLiteral("Betriebszeit: %1\n"
+                          "Bildschirm aus: %2\n"
+                          "Bildschirm an: %3\n")
+        .arg(rec.Betriebszeit.toString(), commandText(rec.BildschirmAus), commandText(rec.BildschirmAn));
+}
+
+} // namespace
+
 QString describeSettings(const TFtpDataRec& rec)
 {
     const QString password =
@@ -374,7 +435,8 @@ QString describeSettings(const TFtpDataRec& rec)
            QStringLiteral("Höhe Flugleiterbereich: %1\n"
                           "Kiosk-Betrieb: %2\n")
                .arg(rec.pFlugleiterHeight)
-               .arg(rec.Kiosk ? QStringLiteral("ja") : QStringLiteral("nein"));
+               .arg(rec.Kiosk ? QStringLiteral("ja") : QStringLiteral("nein")) +
+           describeOperatingHours(rec);
 }
 
 QStringList settingsOutsideBounds(const TFtpDataRec& rec)
@@ -400,6 +462,15 @@ QStringList settingsOutsideBounds(const TFtpDataRec& rec)
     check(SettingsTable::kScrollIntervall, rec.ScrollIntervall);
     check(SettingsTable::kPixelStep, rec.PixelStep);
     return warnings;
+}
+
+QString unreadableBetriebszeit(const QString& stored)
+{
+    if (stored.isNull() || TBetriebszeit::parse(stored))
+        return QString();
+    return QStringLiteral("Warnung: Betriebszeit=%1 ist weder VON-BIS (hh:mm-hh:mm) noch immer; die Tafel "
+                          "läuft daher immer.")
+        .arg(stored);
 }
 
 QString TGermanCommandLineTexts::translate(const char* context, const char* sourceText, const char*,

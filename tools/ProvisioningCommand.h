@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logdata/Betriebszeit.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -34,6 +36,10 @@ struct TProvisioningCommand
     std::optional<bool> kiosk;
     // Empty: forget the stored key ("vergessen"); else a key in one of the two forms.
     std::optional<QString> serverSchluessel;
+    std::optional<TBetriebszeit> betriebszeit;
+    // Empty clears the command.
+    std::optional<QString> bildschirmAus;
+    std::optional<QString> bildschirmAn;
     // The password is never an argument: it comes from standard input.
     bool passwordFromStdin = false;
 
@@ -65,6 +71,9 @@ QString provisioningShortUsage();
 QString describeSettings(const TFtpDataRec& rec);
 // One German line per stored value the settings dialog would not accept.
 QStringList settingsOutsideBounds(const TFtpDataRec& rec);
+// A German warning when the operating hours as written in the INI file
+// (null: not there) are no window the board can read, else a null string.
+QString unreadableBetriebszeit(const QString& stored);
 
 // German texts for the parts of the help and the errors Qt's command-line
 // parser writes itself; installed on the application.

@@ -2,9 +2,11 @@
 // keyboard, through the same store the board reads them with.
 #include "PasswordInput.h"
 #include "ProvisioningCommand.h"
+#include "logdata/SettingsTable.h"
 #include "logdata/TextTrim.h"
 #include "settings/CoreDumps.h"
 #include "settings/EinstellungenDB.h"
+#include "settings/IniDocument.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,7 +55,14 @@ int show(const QString& folder)
     TFtpDataRec rec;
     store.LoadEinstellungen(rec);
     print(stdout, describeSettings(rec));
-    for (const QString& warning : settingsOutsideBounds(rec))
+    QStringList warnings = settingsOutsideBounds(rec);
+    // The record holds what the board makes of the text; only the file shows a typing error.
+    const QString storedWindow = TIniDocument::readOrEmpty(store.iniPath())
+                                     .value(QString::fromUtf8(SettingsTable::kIniSection),
+                                            QString::fromUtf8(SettingsTable::kBetriebszeit.key));
+    if (const QString warning = unreadableBetriebszeit(storedWindow); !warning.isNull())
+        warnings << warning;
+    for (const QString& warning : warnings)
         print(stderr, QStringLiteral("tavoren-settings: ") + warning + u'\n');
     return kExitOk;
 }

@@ -113,7 +113,7 @@ TEST_F(TIniTest, SaveWritesTheRegionalDecimalCommaAndWholeNumbersWithoutFraction
     rec.FtpIntervall = 0;
     store.SaveEinstellungen(rec);
     EXPECT_EQ(iniText(), "[Einstellung]\nFtpIntervall=0\nScrollIntervall=100\nPixelStep=1\nKiosk="
-                         "0\npFlugleiterHeight=150,5\n");
+                         "0\npFlugleiterHeight=150,5\nBetriebszeit=immer\nBildschirmAus=\nBildschirmAn=\n");
 
     store.SavePanelHeight(220.0f);
     EXPECT_NE(iniText().find("pFlugleiterHeight=220\n"), std::string::npos) << iniText();
@@ -134,6 +134,53 @@ TEST_F(TIniTest, KioskIsOnOnlyForOneAndRoundTrips)
     TViewerDBManager(folder()).SaveEinstellungen(rec);
     EXPECT_NE(iniText().find("Kiosk=1\n"), std::string::npos) << iniText();
     EXPECT_TRUE(loadFrom(folder()).Kiosk);
+}
+
+TEST_F(TIniTest, OperatingHoursReadAsWrittenAndAnUnreadableWindowKeepsTheBoardAwake)
+{
+    struct Case
+    {
+        const char* lines;
+        const char* window; // as the record formats it
+        const char* aus;
+        const char* an;
+    };
+    const std::vector<Case> cases = {
+        {"", "immer", "", ""},
+        {"Betriebszeit=08:00-21:00\n", "08:00-21:00", "", ""},
+        {"Betriebszeit= 18:00-02:00 \n", "18:00-02:00", "", ""},
+        {"Betriebszeit=immer\n", "immer", "", ""},
+        {"Betriebszeit=8-21\n", "immer", "", ""},
+        {"Betriebszeit=\n", "immer", "", ""},
+        {"Betriebszeit=25:00-08:00\n", "immer", "", ""},
+        {"BildschirmAus= wlr-randr --output HDMI-A-1 --off \nBildschirmAn=vcgencmd display_power 1\n",
+         "immer", "wlr-randr --output HDMI-A-1 --off", "vcgencmd display_power 1"},
+        {"BildschirmAus=sh -c \"echo aus; exit 3\"\n", "immer", "sh -c \"echo aus; exit 3\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        writeIni(std::string("[Einstellung]\n") + c.lines);
+        const TFtpDataRec rec = loadFrom(folder());
+        EXPECT_EQ(rec.Betriebszeit.toString(), QString::fromUtf8(c.window));
+        EXPECT_EQ(rec.BildschirmAus, QString::fromUtf8(c.aus));
+        EXPECT_EQ(rec.BildschirmAn, QString::fromUtf8(c.an));
+    }
+}
+
+TEST_F(TIniTest, OperatingHoursAndCommandsRoundTrip)
+{
+    TFtpDataRec rec;
+    rec.Betriebszeit = TBetriebszeit::fromMinutes(18 * 60, 2 * 60);
+    rec.BildschirmAus = QStringLiteral("sh -c \"xset dpms force off; echo „Ruhe“ >&2\"");
+    rec.BildschirmAn = QStringLiteral("cec-ctl --image-view-on");
+    TViewerDBManager(folder()).SaveEinstellungen(rec);
+    EXPECT_NE(iniText().find("Betriebszeit=18:00-02:00\n"), std::string::npos) << iniText();
+    EXPECT_EQ(loadFrom(folder()), rec);
+
+    rec.Betriebszeit = TBetriebszeit();
+    rec.BildschirmAus.clear();
+    TViewerDBManager(folder()).SaveEinstellungen(rec);
+    EXPECT_EQ(loadFrom(folder()), rec);
 }
 
 TEST_F(TIniTest, NumbersRoundTripUnderGermanAndEnglishConventions)

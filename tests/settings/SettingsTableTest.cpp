@@ -30,6 +30,12 @@ QString row(const TTextSetting& s)
                defaultText.isEmpty() ? QStringLiteral("leer") : defaultText, QStringLiteral("–"));
 }
 
+QString row(const TFormatSetting& s)
+{
+    return row(QString::fromUtf8(s.key), s.storage,
+               QStringLiteral("`%1`").arg(QString::fromUtf8(s.defaultValue)), QString::fromUtf8(s.range));
+}
+
 QString rangeText(double low, double high, const char* unit)
 {
     const QString unitText = QString::fromUtf8(unit);
@@ -80,7 +86,10 @@ TEST(SettingsTable, ReadmeListsEveryKeyWithDefaultAndRange)
                                   row(kScrollIntervall),
                                   row(kPixelStep),
                                   row(kKiosk),
-                                  row(kFlugleiterHeight)};
+                                  row(kFlugleiterHeight),
+                                  row(kBetriebszeit),
+                                  row(kBildschirmAus),
+                                  row(kBildschirmAn)};
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(kAllKeys.size()));
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(expected.at(i).contains(QStringLiteral("`%1`").arg(QString::fromUtf8(kAllKeys.at(i)))));
@@ -105,6 +114,9 @@ TEST(SettingsTable, RecordDefaultsAreTheTables)
     EXPECT_EQ(rec.Kiosk, kKiosk.defaultValue == 1);
     EXPECT_EQ(rec.pFlugleiterHeight, kFlugleiterHeight.defaultValue);
     EXPECT_EQ(rec.ServerSchluessel, QString::fromUtf8(kServerSchluessel.defaultValue));
+    EXPECT_EQ(TBetriebszeit::parse(QString::fromUtf8(kBetriebszeit.defaultValue)), rec.Betriebszeit);
+    EXPECT_EQ(rec.BildschirmAus, QString::fromUtf8(kBildschirmAus.defaultValue));
+    EXPECT_EQ(rec.BildschirmAn, QString::fromUtf8(kBildschirmAn.defaultValue));
     // Every default lies in its own range.
     for (const TNumberSetting& s : {kPort, kUseFtps, kFtpIntervall, kScrollIntervall, kPixelStep, kKiosk}) {
         SCOPED_TRACE(s.key);

@@ -61,6 +61,12 @@ TEST_F(TProvisioningParseTest, RefusedCallsNameTheProblem)
         {{"set", "--kiosk", "vielleicht"}, "ja und nein"},
         {{"set", "--kiosk", "1"}, "„1“ für --kiosk"},
         {{"set", "--kiosk", "ja", "--kiosk", "nein"}, "mehrfach"},
+        {{"set", "--betriebszeit", "8-21"}, "„8-21“ für --betriebszeit"},
+        {{"set", "--betriebszeit", "08:00-25:00"}, "08:00-21:00"},
+        {{"set", "--betriebszeit", "nie"}, "immer"},
+        {{"set", "--betriebszeit"}, "fehlt ihr Wert"},
+        {{"set", "--bildschirm-aus", "sh -c 'xset dpms force off'"}, "einfache Anführungszeichen"},
+        {{"set", "--bildschirm-an", "--on"}, "--bildschirm-an=WERT"},
     };
     for (const Case& c : cases) {
         const QStringList arguments = words(fFolder.path(), c.arguments);
@@ -105,6 +111,36 @@ TEST_F(TProvisioningParseTest, KioskTakesJaOrNeinInAnyCase)
         rec.Kiosk = !on;
         parse.command->applyTo(rec);
         EXPECT_EQ(rec.Kiosk, on);
+    }
+}
+
+TEST_F(TProvisioningParseTest, OperatingHoursAndScreenCommandsAreSetOrCleared)
+{
+    const TProvisioningParse parse = parseProvisioningArguments(words(
+        fFolder.path(), {"set", "--betriebszeit", "18:00–02:00", "--bildschirm-aus",
+                         " wlr-randr --output HDMI-A-1 --off ", "--bildschirm-an=", "--modus", "sftp"}));
+    ASSERT_TRUE(parse.command) << parse.error.toStdString();
+    TFtpDataRec rec;
+    rec.BildschirmAn = QStringLiteral("vcgencmd display_power 1");
+    rec.Kiosk = true;
+    TFtpDataRec expected = rec;
+    parse.command->applyTo(rec);
+    expected.Betriebszeit = TBetriebszeit::fromMinutes(18 * 60, 2 * 60);
+    expected.BildschirmAus = QStringLiteral("wlr-randr --output HDMI-A-1 --off");
+    expected.BildschirmAn = QString();
+    EXPECT_EQ(rec, expected);
+
+    // Words grouped by double quotes are the board's own quoting, and fine.
+    for (const char* value : {"immer", "IMMER", "08:00-08:00"}) {
+        SCOPED_TRACE(value);
+        const TProvisioningParse always = parseProvisioningArguments(
+            words(fFolder.path(),
+                  {"set", "--betriebszeit", value, "--bildschirm-aus", "sh -c \"echo it's off; exit 3\""}));
+        ASSERT_TRUE(always.command) << always.error.toStdString();
+        parse.command->applyTo(rec);
+        always.command->applyTo(rec);
+        EXPECT_TRUE(rec.Betriebszeit.isAlways());
+        EXPECT_EQ(rec.BildschirmAus, QStringLiteral("sh -c \"echo it's off; exit 3\""));
     }
 }
 
@@ -192,6 +228,33 @@ TEST(TDescribeSettingsTest, ShowsThePasswordOnlyAsSetOrEmpty)
 
     rec.FtpPasswort.clear();
     EXPECT_TRUE(describeSettings(rec).contains(QStringLiteral("Passwort: (leer)\n")));
+}
+
+TEST(TDescribeSettingsTest, ShowsOperatingHoursAndCommandsAndWarnsAboutAnUnreadableWindow)
+{
+    TFtpDataRec rec;
+    const QString defaults = describeSettings(rec);
+    for (const char* line :
+         {"Betriebszeit: immer\n", "Bildschirm aus: (kein Befehl)\n", "Bildschirm an: (kein Befehl)\n"})
+        EXPECT_TRUE(defaults.contains(QString::fromUtf8(line)))
+            << line << " not in " << defaults.toStdString();
+
+    rec.Betriebszeit = TBetriebszeit::fromMinutes(8 * 60, 21 * 60);
+    rec.BildschirmAus = QStringLiteral("xset dpms force off");
+    rec.BildschirmAn = QStringLiteral("xset dpms force on");
+    const QString set = describeSettings(rec);
+    for (const char* line : {"Betriebszeit: 08:00-21:00\n", "Bildschirm aus: xset dpms force off\n",
+                             "Bildschirm an: xset dpms force on\n"})
+        EXPECT_TRUE(set.contains(QString::fromUtf8(line))) << line << " not in " << set.toStdString();
+
+    EXPECT_TRUE(unreadableBetriebszeit(QString()).isNull());
+    EXPECT_TRUE(unreadableBetriebszeit(QStringLiteral("08:00-21:00")).isNull());
+    EXPECT_TRUE(unreadableBetriebszeit(QStringLiteral("immer")).isNull());
+    const QString warning = unreadableBetriebszeit(QStringLiteral("8-21"));
+    EXPECT_TRUE(warning.contains(QStringLiteral("Betriebszeit=8-21"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("läuft daher immer"))) << warning.toStdString();
+    // Emptied by hand: the board runs always, and show says why.
+    EXPECT_FALSE(unreadableBetriebszeit(QStringLiteral("")).isNull());
 }
 
 TEST(TDescribeSettingsTest, ShowsTheKioskSwitch)

@@ -239,7 +239,8 @@ TEST_F(TSettingsToolTest, HelpIsGermanAndSucceeds)
     const TToolRun run = runTool({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, kExitOk);
     for (const char* part :
-         {"--password-stdin", "--kiosk <ja|nein>", "--dir <ORDNER>", "Optionen:", "--version"})
+         {"--password-stdin", "--kiosk <ja|nein>", "--dir <ORDNER>", "Optionen:", "--version",
+          "--betriebszeit <VON-BIS|immer>", "--bildschirm-aus <BEFEHL>", "--bildschirm-an <BEFEHL>"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(part))) << part << " not in " << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: "))) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("Usage")));
@@ -278,6 +279,44 @@ TEST_F(TSettingsToolTest, KioskIsSetAndShown)
     ASSERT_EQ(runTool(args({"set", "--kiosk", "nein"})).exitCode, kExitOk);
     EXPECT_FALSE(stored().Kiosk);
     EXPECT_TRUE(runTool(args({"show"})).out.contains(QStringLiteral("Kiosk-Betrieb: nein\n")));
+}
+
+TEST_F(TSettingsToolTest, OperatingHoursAndScreenCommandsAreSetShownAndWarnedAbout)
+{
+    const TToolRun set = runTool(args({"set", "--betriebszeit", "18:00-02:00", "--bildschirm-aus",
+                                       "cec-ctl --standby", "--bildschirm-an", "cec-ctl --image-view-on"}));
+    ASSERT_EQ(set.exitCode, kExitOk) << set.err.toStdString();
+    EXPECT_EQ(stored().Betriebszeit, TBetriebszeit::fromMinutes(18 * 60, 2 * 60));
+    const TToolRun show = runTool(args({"show"}));
+    for (const char* line : {"Betriebszeit: 18:00-02:00\n", "Bildschirm aus: cec-ctl --standby\n",
+                             "Bildschirm an: cec-ctl --image-view-on\n"})
+        EXPECT_TRUE(show.out.contains(QString::fromUtf8(line)))
+            << line << " not in " << show.out.toStdString();
+    EXPECT_TRUE(show.err.isEmpty()) << show.err.toStdString();
+
+    ASSERT_EQ(runTool(args({"set", "--betriebszeit", "immer", "--bildschirm-an="})).exitCode, kExitOk);
+    EXPECT_TRUE(stored().Betriebszeit.isAlways());
+    EXPECT_EQ(stored().BildschirmAus, QStringLiteral("cec-ctl --standby"));
+    EXPECT_TRUE(stored().BildschirmAn.isEmpty());
+
+    // Refused: nothing written.
+    const QByteArray iniBefore = fileBytes(iniPath());
+    const TToolRun refused = runTool(args({"set", "--betriebszeit", "08:00-21"}));
+    EXPECT_EQ(refused.exitCode, kExitBadArguments);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("„08:00-21“ für --betriebszeit")))
+        << refused.err.toStdString();
+    EXPECT_EQ(fileBytes(iniPath()), iniBefore);
+
+    // A window written by hand that the board cannot read keeps it awake; show says so.
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Einstellung]\nBetriebszeit=8 bis 21\n");
+    ini.close();
+    const TToolRun warned = runTool(args({"show"}));
+    EXPECT_EQ(warned.exitCode, kExitOk);
+    EXPECT_TRUE(warned.out.contains(QStringLiteral("Betriebszeit: immer\n"))) << warned.out.toStdString();
+    EXPECT_TRUE(warned.err.contains(QStringLiteral("Betriebszeit=8 bis 21 ist weder")))
+        << warned.err.toStdString();
 }
 
 TEST_F(TSettingsToolTest, ShowInAnEmptyFolderSaysSoAndCreatesNothing)
