@@ -1,13 +1,15 @@
 # tavoren_debian_hardening_flags(COMPILE_VAR LINK_VAR): the flags dpkg-buildflags
 # gives with every hardening feature on (stack protector, fortify, format
 # checks, relro and bindnow). Optimisation, debug information and path mapping
-# are left to the build type, so these add hardening only.
+# are left to the build type, so these add hardening only. A cross toolchain
+# sets TAVOREN_DPKG_BUILDFLAGS_ENV (DEB_HOST_ARCH=...) for the target's flags.
 function(tavoren_debian_hardening_flags compile_var link_var)
   find_program(TAVOREN_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
   set(flags)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${TAVOREN_DPKG_BUILDFLAGS} --get ${kind}
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${TAVOREN_DPKG_BUILDFLAGS_ENV}
+        ${TAVOREN_DPKG_BUILDFLAGS} --get ${kind}
       OUTPUT_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(output UNIX_COMMAND "${output}")
     list(FILTER output EXCLUDE REGEX "^-(g|O[0-9sgz]?|ffile-prefix-map=.*|fdebug-prefix-map=.*)$")

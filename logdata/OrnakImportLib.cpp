@@ -41,12 +41,13 @@ void hashCombine(std::size_t& seed, std::size_t value)
 // Equal for every text SameTextAscii calls equal.
 std::size_t hashFolded(const QString& text)
 {
-    std::size_t h = 1469598103934665603ULL;
+    // 64-bit FNV-1a on every target; a 32-bit size_t keeps the low half.
+    std::uint64_t h = 1469598103934665603ULL;
     for (const QChar c : text) {
         h ^= foldAscii(c.unicode());
         h *= 1099511628211ULL;
     }
-    return h;
+    return static_cast<std::size_t>(h);
 }
 
 // Equal for any two entries sameEntry calls the same; empty when the start
