@@ -36,8 +36,8 @@ TEST(SettingsWatcherTest, OnlyAChangeFromOutsideIsReported)
     ASSERT_TRUE(dir.isValid());
     const QString ini = QDir(dir.path()).filePath(QStringLiteral("Tavoren.ini"));
     write(ini, "[Einstellung]\nFtpIntervall=2\n");
-    TSettingsWatcher watcher({ini, QDir(dir.path()).filePath(QStringLiteral("Viewer_Einstellungen.db"))}, nullptr,
-                             50);
+    TSettingsWatcher watcher({ini, QDir(dir.path()).filePath(QStringLiteral("Viewer_Einstellungen.db"))},
+                             nullptr, 50);
     int changes = 0;
     QObject::connect(&watcher, &TSettingsWatcher::changed, [&] { ++changes; });
 
