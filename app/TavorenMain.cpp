@@ -3,6 +3,7 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
+#include "retrieval/RetrievalCore.h"
 #include "SettingsWatcher.h"
 #include "SleepScreen.h"
 #include "Vesmar_Funktionen.h"
@@ -166,29 +167,8 @@ void TTavorenDlg::AlignListHeights()
             margins->activate(); // the new height counts at once, e.g. for NeedsScrolling
         }
     };
-    alignFlugleiterPanel();
+    align(lvFlugleiter, fFlugleiterMargins);
     align(lvEintraege, fEintraegeMargins);
-}
-
-void TTavorenDlg::alignFlugleiterPanel()
-{
-    // The flight directors' panel shrinks to its whole rows (or grows to the
-    // next one above its minimum) and the pilots' panel below takes the
-    // difference: no empty strip stays between the last row and the splitter.
-    const QMargins margins = fFlugleiterMargins->contentsMargins();
-    const int panel = pFlugleiter->height();
-    int target = panel - (panel - margins.top() - margins.bottom()) % lvFlugleiter->rowHeight();
-    if (target < pFlugleiter->minimumHeight())
-        target += lvFlugleiter->rowHeight();
-    const QList<int> sizes = Splitter1->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    // A pilots' panel pressed to its minimum means the splitter has not got its
-    // room yet: it gives the panel its own height back once it has, unless
-    // that height was changed here.
-    if (target == panel || total <= 0 || sizes.value(1) <= fLowerPanel->minimumHeight())
-        return;
-    Splitter1->setSizes({target, total - target});
-    fFlugleiterMargins->activate(); // the list's new height counts at once, e.g. for NeedsScrolling
 }
 
 void TTavorenDlg::setPanelHeight(float height)

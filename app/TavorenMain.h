@@ -200,7 +200,6 @@ private:
     void updateScale();
     void applyScale(qreal scale);
     int scaled(int value) const;
-    void alignFlugleiterPanel();
     void scaleInfoPage();
     void scaleMenu();
     void fitNumberColumns();

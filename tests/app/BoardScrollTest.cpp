@@ -268,12 +268,11 @@ TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverfl
     w.Splitter1->setSizes({300, sizes[0] + sizes[1] - 300});
     settle();
     w.Splitter1MouseUp();
-    // The panel shrank to the whole rows that fit in 300 px, below its 3 px margin.
-    EXPECT_EQ(w.pFlugleiter->height(), 3 + 6 * TTavorenDlg::kRowHeight);
-    EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 3.0f + 6 * TTavorenDlg::kRowHeight);
+    EXPECT_EQ(w.pFlugleiter->height(), 300);
+    EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 300.0f);
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);
-    EXPECT_FLOAT_EQ(stored.pFlugleiterHeight, w.ftpData().pFlugleiterHeight);
+    EXPECT_FLOAT_EQ(stored.pFlugleiterHeight, 300.0f);
     EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
     EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
     EXPECT_TRUE(w.Scrolltimer->isActive());

@@ -108,9 +108,6 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
             << w.pFlugleiter->height();
         EXPECT_GE(list->height(), list->rowHeight());
     }
-    // No empty strip between the last flight director and the splitter:
-    // below the list only the panel's margin.
-    EXPECT_EQ(w.pFlugleiter->height() - w.lvFlugleiter->height(), std::lround(3 * expectedScale()));
     // The header bar grows with the rows.
     EXPECT_EQ(w.ListViewHeaderPiloten->height(), std::lround(30 * expectedScale()));
     // So do the labels, also those with a style sheet of their own.
