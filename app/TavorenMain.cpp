@@ -3,12 +3,12 @@
 #include "BoardListView.h"
 #include "BoardSplitter.h"
 #include "DimmingShade.h"
-#include "retrieval/RetrievalCore.h"
 #include "SettingsWatcher.h"
 #include "SleepScreen.h"
 #include "Vesmar_Funktionen.h"
 #include "logdata/OrnakImportLib.h"
 #include "retrieval/FetchScheduler.h"
+#include "retrieval/RetrievalCore.h"
 #include "retrieval/RetrievalLog.h"
 #include "settings/EinstellungenDB.h"
 
