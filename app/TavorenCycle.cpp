@@ -1,121 +1,73 @@
-#include "BoardImages.h"
-#include "BoardListView.h"
-#include "SleepScreen.h"
+#include "SettingsController.h"
 #include "TavorenMain.h"
-#include "logdata/OrnakImportLib.h"
-#include "logdata/RegionalFormat.h"
+#include "board/BoardPage.h"
+#include "board/BoardRows.h"
+#include "board/ScrollingList.h"
+#include "board/SleepScreen.h"
+#include "board/StatusBar.h"
 #include "retrieval/FetchScheduler.h"
 #include "retrieval/FetchText.h"
-
-#include <QIcon>
-#include <QLabel>
-#include <QTimer>
-#include <QToolButton>
+#include "retrieval/RetrievalCore.h"
 
 // The window only shows what the scheduler tells; the cycle itself (when to
 // fetch, retries, the day change) is the scheduler's.
 void TTavorenDlg::connectScheduler()
 {
-    connect(fScheduler, &TFetchScheduler::runningChanged, this,
-            [this](bool running) { setRunning(running); });
+    TStatusBar* bar = &fBoard->statusBar();
+    connect(fScheduler, &TFetchScheduler::runningChanged, bar, &TStatusBar::setRunning);
     connect(fScheduler, &TFetchScheduler::fetchFinished, this,
             [this](const TFetchResult& result) { guarded([&] { showFetchResult(result); }); });
-    connect(fScheduler, &TFetchScheduler::dayChanged, this,
-            [this] { guarded([this] { ResetForNewDay(); }); });
-    connect(fScheduler, &TFetchScheduler::countdownChanged, this,
-            [this](const QString& remaining) { lbInfo->setText(QStringLiteral("Countdown: ") + remaining); });
-    connect(fScheduler, &TFetchScheduler::statusLineChanged, this, [this](const QString& text) {
-        lbStatus->setText(text);
-        lbStatus->setToolTip(text);
-        lbStatus->setVisible(FtpData.Kiosk && !text.isEmpty());
+    connect(fScheduler, &TFetchScheduler::dayChanged, this, [this] {
+        guarded([this] {
+            fBoard->stopScrolling();
+            showDay();
+        });
     });
-    connect(fScheduler, &TFetchScheduler::supervisorStatus, this, [this](const QString& text) {
-        if (fSeams.reportStatus)
-            fSeams.reportStatus(text);
-    });
+    connect(fScheduler, &TFetchScheduler::countdownChanged, bar, &TStatusBar::setCountdown);
+    connect(fScheduler, &TFetchScheduler::statusLineChanged, bar, &TStatusBar::setStatusLine);
     connect(fScheduler, &TFetchScheduler::restChanged, this,
             [this](bool asleep, const QDateTime& wakeAt) { guarded([&] { showRest(asleep, wakeAt); }); });
-    connect(SleepScreen, &TSleepScreen::wakeRequested, this, [this] { fScheduler->wakeForAWhile(); });
+    connect(fSleepScreen, &TSleepScreen::wakeRequested, fScheduler, &TFetchScheduler::wakeForAWhile);
 }
 
-void TTavorenDlg::showRest(bool asleep, const QDateTime& wakeAt)
-{
-    if (asleep) {
-        SleepScreen->setWakeTime(wakeAt.time());
-        SleepScreen->setGeometry(rect());
-        SleepScreen->show();
-        SleepScreen->raise();
-        ShowMenu(false);
-    } else {
-        SleepScreen->hide();
-    }
-    // Asleep, the lists stand still; awake, they move again where they need to.
-    setScrollTimers();
-}
-
-const TListOfEintraege& TTavorenDlg::aktuelleEintraege() const
-{
-    return fScheduler->core().aktuelleEintraege();
-}
-
-const TListOfEintraege& TTavorenDlg::aktuelleFlugleiter() const
-{
-    return fScheduler->core().aktuelleFlugleiter();
-}
-
-TListOfEintraege& TTavorenDlg::eintraege()
-{
-    return fScheduler->core().aktuelleEintraege();
-}
-
-TListOfEintraege& TTavorenDlg::flugleiter()
-{
-    return fScheduler->core().aktuelleFlugleiter();
-}
-
-const QStringList& TTavorenDlg::readFiles() const
-{
-    return fScheduler->core().oldFileList();
-}
-
-void TTavorenDlg::setRunning(bool running)
-{
-    imageStart->setEnabled(!running);
-    imageStart->setIcon(BoardImages::iconWithOpacity(BoardImages::playSymbol(), running ? 0.6 : 1.0));
-}
-
-void TTavorenDlg::btStartClick()
+void TTavorenDlg::start()
 {
     if (!fScheduler->start())
         showMessage(QStringLiteral("Geben Sie zuerst die vollständigen FTP Daten ein!"));
 }
 
-void TTavorenDlg::imageStopClick()
+void TTavorenDlg::stop()
 {
     fScheduler->stop();
-    Scrolltimer->stop();
-    ScrolltimerFlugleiter->stop();
-    setRunning(false);
+    fBoard->stopScrolling();
+    fBoard->statusBar().setRunning(false);
+}
+
+void TTavorenDlg::showDay()
+{
+    const TRetrievalCore& core = fScheduler->core();
+    fBoard->showDay(core.aktuelleFlugleiter(), core.aktuelleEintraege());
 }
 
 void TTavorenDlg::showFetchResult(const TFetchResult& result)
 {
     if (!result.learnedServerSchluessel.isEmpty())
-        storeServerSchluessel(result.learnedServerSchluessel);
+        fSettings->storeServerSchluessel(result.learnedServerSchluessel);
     if (result.entriesAdded()) {
-        FillListViews();
+        showDay();
     } else {
+        const TRetrievalCore& core = fScheduler->core();
         for (const int index : result.pilotEndeChanged)
-            UpdateEnde(index, lvEintraege);
+            BoardRows::showEnde(fBoard->pilots(), core.aktuelleEintraege(), index);
         for (const int index : result.directorEndeChanged)
-            UpdateEnde(index, lvFlugleiter);
+            BoardRows::showEnde(fBoard->directors(), core.aktuelleFlugleiter(), index);
     }
     if (!result.discarded)
-        lbKeinVerz->setVisible(result.noDirectory());
+        fBoard->statusBar().setNoDirectory(result.noDirectory());
     showStand();
-    if (!fSettingsDialogOpen)
-        setScrollTimers();
-    if (result.failed() && !FtpData.Kiosk) {
+    if (!fSettings->isDialogOpen())
+        fBoard->updateListLayout();
+    if (result.failed() && !fSettings->settings().Kiosk) {
         QString text;
         for (const QString& line : result.messages)
             text += line + u'\n';
@@ -129,37 +81,20 @@ void TTavorenDlg::showFetchResult(const TFetchResult& result)
 void TTavorenDlg::showStand()
 {
     const QDateTime success = fScheduler->lastSuccess();
-    lbStand->setText(QStringLiteral("Stand ") +
-                     (success.isValid()
-                          ? HourMinute(success)
-                          : QStringLiteral("--%1--").arg(TRegionalFormat::current().timeSeparator)));
-    lbStand->setVisible(FtpData.Kiosk);
+    fBoard->statusBar().setStand(success.isValid() ? HourMinute(success) : QString());
 }
 
-void TTavorenDlg::ResetForNewDay()
+void TTavorenDlg::showRest(bool asleep, const QDateTime& wakeAt)
 {
-    Scrolltimer->stop();
-    ScrolltimerFlugleiter->stop();
-    FillListViews();
-}
-
-void TTavorenDlg::StartTimers()
-{
-    fScheduler->resume();
-    // A stopped board keeps its lists still, as before the dialog.
-    if (fScheduler->isRunning() && FtpData.HatFtpDaten())
-        setScrollTimers();
-}
-
-void TTavorenDlg::StopTimers()
-{
-    Scrolltimer->stop();
-    ScrolltimerFlugleiter->stop();
-    fScheduler->pause();
-}
-
-void TTavorenDlg::setScrollTimers()
-{
-    setScrollTimer(Scrolltimer, lvEintraege);
-    setScrollTimer(ScrolltimerFlugleiter, lvFlugleiter);
+    if (asleep) {
+        fSleepScreen->setWakeTime(wakeAt.time());
+        fSleepScreen->setGeometry(rect());
+        fSleepScreen->show();
+        fSleepScreen->raise();
+        fMenu->setVisible(false);
+    } else {
+        fSleepScreen->hide();
+    }
+    // Asleep, the lists stand still; awake, they move again where they need to.
+    fBoard->setResting(asleep);
 }

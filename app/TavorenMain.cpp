@@ -1,87 +1,174 @@
 #include "TavorenMain.h"
 
-#include "BoardListView.h"
-#include "BoardSplitter.h"
-#include "DimmingShade.h"
-#include "SettingsWatcher.h"
-#include "SleepScreen.h"
-#include "Vesmar_Funktionen.h"
-#include "logdata/OrnakImportLib.h"
+#include "KioskController.h"
+#include "SettingsController.h"
+#include "board/BoardLook.h"
+#include "board/BoardPage.h"
+#include "board/InfoPage.h"
+#include "board/ScrollingList.h"
+#include "board/SetupHint.h"
+#include "board/SleepScreen.h"
+#include "board/StatusBar.h"
+#include "platform/AppPaths.h"
+#include "platform/AppVersion.h"
 #include "retrieval/FetchScheduler.h"
 #include "retrieval/RetrievalCore.h"
 #include "retrieval/RetrievalLog.h"
-#include "settings/EinstellungenDB.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QListWidget>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 TTavorenDlg::TTavorenDlg(TTavorenSeams seams, QWidget* parent) : QWidget(parent), fSeams(std::move(seams))
 {
-    resize(kDesignWidth, kDesignHeight);
-    buildLayout();
-    FormCreate();
+    setWindowTitle(QStringLiteral("FTP Tavoren ") + GetAppVersion());
+    resize(TKioskController::kDesignWidth, TKioskController::kDesignHeight);
+    buildPages();
+    fKiosk = new TKioskController(*this, [this] { return now(); });
+    fSettings = new TSettingsController(this);
+    fScheduler = new TFetchScheduler([this] { return now(); }, [] { return GetWorkPath(); }, this);
+    connectParts();
+    connectScheduler();
+
+    // Created now, so that a folder the board may not write shows at once.
+    GetWorkPath();
+    qCInfo(lcAbruf).noquote() << QStringLiteral("Tavoren startet, %1, Arbeitsordner %2")
+                                     .arg(GetAppVersion().trimmed(), GetCurrentPath());
+    // The window is drawn from the INI file's part first; the settings store
+    // and the first fetch follow the first paint, so that neither the key
+    // derivation nor a slow or failing server keeps the screen black.
+    fSettings->loadIniPart();
+    applyBoardSettings(fSettings->settings());
+    fBoard->setPanelHeight(fSettings->settings().pFlugleiterHeight);
+    fBoard->updateListLayout();
 }
 
 TTavorenDlg::~TTavorenDlg()
 {
-    FormDestroy();
+    // A fetch under way ends within the transports' time-outs.
+    delete std::exchange(fScheduler, nullptr);
 }
 
-void TTavorenDlg::FormCreate()
+void TTavorenDlg::buildPages()
 {
-    setWindowTitle(QStringLiteral("FTP Tavoren ") + GetAppVersion());
-    TabControl->tabBar()->hide();
-    TabControl->setCurrentWidget(tabDaten);
-    ShowMenu(false);
-    lbKeinVerz->hide();
-
-    fScheduler = new TFetchScheduler([this] { return now(); }, [] { return GetWorkPath(); }, this);
-    connectScheduler();
-
-    filePath = GetWorkPath();
-    qCInfo(lcAbruf).noquote() << QStringLiteral("Tavoren startet, %1, Arbeitsordner %2")
-                                     .arg(GetAppVersion().trimmed(), GetCurrentPath());
-    // Deriving the database key takes longer than painting the whole board:
-    // the window is drawn from the INI file's part first, and the store opens
-    // after the first paint (openSettingsStore).
-    FtpData.Init();
-    TViewerDBManager::LoadIniEinstellungen(GetCurrentPath(), FtpData);
-    ApplyIntervals();
-    applyKioskState();
-    setPanelHeight(FtpData.pFlugleiterHeight);
-    lvFlugleiter->setRowHeight(kRowHeight);
-    lvEintraege->setRowHeight(kRowHeight);
-    buildHeaderRows();
-    // The lists' scroll bars are switched off in TBoardListView; they scroll under program control.
-    AlignListHeights();
-
-    // The settings store and the first fetch follow the first paint, so that
-    // neither the key derivation nor a slow or failing server keeps the
-    // screen black.
-    fStartPending = true;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fPages = new QTabWidget(this);
+    fPages->setObjectName(QStringLiteral("TabControl"));
+    fPages->setDocumentMode(true);
+    fBoard = new TBoardPage;
+    fInfoPage = new TInfoPage;
+    fPages->addTab(fBoard, QStringLiteral("Daten"));
+    fPages->addTab(fInfoPage, QStringLiteral("Info"));
+    fPages->tabBar()->hide();
+    layout->addWidget(fPages);
+    fMenu = new TBoardMenu(this, fPages);
+    fSetupHint = new TSetupHint(fBoard->pilots().rows());
+    // Outside the layout: it lies over everything while the board rests.
+    fSleepScreen = new TSleepScreen(this);
+    fSleepScreen->hide();
 }
 
-void TTavorenDlg::openSettingsStore()
+void TTavorenDlg::connectParts()
 {
-    fdbEinst = std::make_unique<TViewerDBManager>();
-    guarded([this] { fdbEinst->LoadEinstellungen(FtpData); });
-    fScheduler->setSettings(FtpData);
-    ApplyIntervals();
-    applyKioskState();
-    UpdateSetupHint();
+    const TStatusBar& bar = fBoard->statusBar();
+    connect(&bar, &TStatusBar::startClicked, this, [this] { guarded([this] { start(); }); });
+    connect(&bar, &TStatusBar::stopClicked, this, [this] { guarded([this] { stop(); }); });
+    connect(&bar, &TStatusBar::menuClicked, this, [this] { fMenu->setVisible(!fMenu->isVisible()); });
+    connect(fMenu, &TBoardMenu::chosen, this,
+            [this](TBoardMenu::Choice choice) { guarded([this, choice] { choose(choice); }); });
+    connect(fInfoPage, &TInfoPage::backClicked, this, [this] { fPages->setCurrentWidget(fBoard); });
+    connect(fInfoPage, &TInfoPage::privacyClicked, this, [this] {
+        if (!fSettings->settings().Kiosk)
+            OpenURL(TInfoPage::kPrivacyUrl, false, fSeams.openUrl, fSeams.showMessage);
+    });
+    connect(fBoard, &TBoardPage::panelHeightChosen, this,
+            [this](float height) { guarded([this, height] { fSettings->storePanelHeight(height); }); });
 
-    fSettingsWatcher = new TSettingsWatcher({fdbEinst->databasePath(), fdbEinst->iniPath()}, this);
-    connect(fSettingsWatcher, &TSettingsWatcher::changed, this,
-            [this] { guarded([this] { ReloadSettings(); }); });
+    connect(fSettings, &TSettingsController::changed, this,
+            [this](const TFtpDataRec& settings) { guarded([&] { applySettings(settings); }); });
+    connect(fSettings, &TSettingsController::dialogOpened, this, [this] {
+        fBoard->stopScrolling();
+        fScheduler->pause();
+    });
+    connect(fSettings, &TSettingsController::dialogClosed, this, [this] { fScheduler->resume(); });
+    connect(fSettings, &TSettingsController::setupNeedChanged, this, &TTavorenDlg::showSetupNeed);
+    connect(fSettings, &TSettingsController::failed, this, &TTavorenDlg::showMessage);
+
+    connect(fKiosk, &TKioskController::scaleChanged, this, [this](qreal scale) { applyScale(scale); });
+    connect(fKiosk, &TKioskController::clockTicked, &bar, &TStatusBar::setClock);
+}
+
+void TTavorenDlg::choose(TBoardMenu::Choice choice)
+{
+    switch (choice) {
+    case TBoardMenu::Choice::Einstellungen:
+        fSettings->openDialog();
+        break;
+    case TBoardMenu::Choice::Info:
+        fInfoPage->ensureBuilt();
+        fInfoPage->setVersion(QStringLiteral("Viewer-") + GetAppVersion());
+        fPages->setCurrentWidget(fInfoPage);
+        break;
+    case TBoardMenu::Choice::Beenden:
+        close();
+        break;
+    }
+}
+
+const TFtpDataRec& TTavorenDlg::ftpData() const
+{
+    return fSettings->settings();
+}
+
+void TTavorenDlg::applySettings(const TFtpDataRec& settings)
+{
+    // The scheduler takes them between fetches; a kiosk board that was idle starts.
+    fScheduler->setSettings(settings);
+    applyBoardSettings(settings);
+    showSetupNeed();
+    if (fScheduler->isRunning() && settings.HatFtpDaten())
+        fBoard->updateListLayout();
+}
+
+void TTavorenDlg::applyBoardSettings(const TFtpDataRec& settings)
+{
+    fBoard->setScrollInterval(settings.ScrollIntervall);
+    fBoard->setPixelStep(settings.PixelStep);
+    fBoard->statusBar().setKiosk(settings.Kiosk);
+    fInfoPage->setKiosk(settings.Kiosk);
+    fMenu->setKiosk(settings.Kiosk);
+    fKiosk->setKiosk(settings.Kiosk);
+}
+
+void TTavorenDlg::applyScale(qreal scale)
+{
+    // Labels, buttons and the header lists take the window's font; the rows
+    // of the lists scale their own font sizes.
+    if (scale == 1.0) {
+        setFont(QFont());
+    } else {
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else
+            font.setPixelSize(std::max(1, BoardLook::scaled(font.pixelSize(), scale)));
+        setFont(font);
+    }
+    fBoard->setScale(scale);
+    fInfoPage->setScale(scale);
+    fMenu->setScale(scale);
+    fBoard->setPanelHeight(fSettings->settings().pFlugleiterHeight);
+}
+
+void TTavorenDlg::showSetupNeed()
+{
+    if (fSettings->isStoreOpen())
+        fSetupHint->showNeed(fSettings->setupNeed(), fSettings->databasePath());
 }
 
 void TTavorenDlg::showEvent(QShowEvent* event)
@@ -102,102 +189,31 @@ void TTavorenDlg::paintEvent(QPaintEvent* event)
 
 void TTavorenDlg::startPendingFetch()
 {
-    if (!fStartPending)
+    if (!std::exchange(fStartPending, false))
         return;
-    fStartPending = false;
-    openSettingsStore();
-    if (FtpData.HatFtpDaten())
-        guarded([this] { btStartClick(); });
+    fSettings->openStore();
+    if (fSettings->settings().HatFtpDaten())
+        guarded([this] { start(); });
 }
 
-void TTavorenDlg::FormDestroy()
+void TTavorenDlg::resizeEvent(QResizeEvent* event)
 {
-    // A fetch under way ends within the transports' time-outs.
-    delete std::exchange(fScheduler, nullptr);
-    fdbEinst.reset();
-}
-
-void TTavorenDlg::SetItemText(TBoardListView* list, int item, const QString& objectName, const QString& text)
-{
-    list->SetItemText(item, objectName, text);
-}
-
-QString TTavorenDlg::GetItemText(TBoardListView* list, int item, const QString& objectName) const
-{
-    return list->GetItemText(item, objectName);
-}
-
-void TTavorenDlg::ShowMenu(bool visible)
-{
-    if (!visible && !lbMenu)
-        return;
-    ensureMenu();
-    menuShade->setVisible(visible);
-    lbMenu->setVisible(visible);
-    if (visible)
-        lbMenu->raise();
-}
-
-bool TTavorenDlg::isMenuVisible() const
-{
-    return lbMenu && lbMenu->isVisibleTo(this);
-}
-
-void TTavorenDlg::ApplyIntervals()
-{
-    // The INI values are taken as read: keep them within what a timer accepts.
-    // Zero or less stays zero: such a timer is never started.
-    const auto timerInterval = [](qint64 milliseconds) {
-        return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
-    };
-    Scrolltimer->setInterval(timerInterval(FtpData.ScrollIntervall));
-    fPixelStep = FtpData.PixelStep;
-}
-
-void TTavorenDlg::AlignListHeights()
-{
-    // Widget heights are whole pixels, so the remainder is exact; a float quotient
-    // would round some remainders up and leave the list one pixel short of its rows.
-    auto align = [](TBoardListView* list, QVBoxLayout* margins) {
-        QMargins m = margins->contentsMargins();
-        const int room = m.bottom() + list->height();
-        m.setBottom(room % list->rowHeight());
-        if (m != margins->contentsMargins()) {
-            margins->setContentsMargins(m);
-            margins->activate(); // the new height counts at once, e.g. for NeedsScrolling
-        }
-    };
-    align(lvFlugleiter, fFlugleiterMargins);
-    align(lvEintraege, fEintraegeMargins);
-}
-
-void TTavorenDlg::setPanelHeight(float height)
-{
-    // Stored unscaled, so that it means the same share of the screen.
-    const int panel = static_cast<int>(std::lround(height * fScale));
-    pFlugleiter->resize(pFlugleiter->width(), panel);
-    const int total = Splitter1->height();
-    Splitter1->setSizes({panel, std::max(1, total - panel - Splitter1->handleWidth())});
-}
-
-void TTavorenDlg::HandleException(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromUtf8(e.what()));
-    } catch (...) {
-        showMessage(QStringLiteral("Unbekannter Fehler"));
-    }
+    QWidget::resizeEvent(event);
+    fSleepScreen->setGeometry(rect());
+    guarded([this] {
+        fKiosk->updateScale();
+        fBoard->updateListLayout();
+    });
 }
 
 void TTavorenDlg::guarded(const std::function<void()>& body)
 {
-    // Qt lets no exception cross its event loop: every handler ends here.
     try {
         body();
+    } catch (const std::exception& e) {
+        showMessage(QString::fromUtf8(e.what()));
     } catch (...) {
-        HandleException(std::current_exception());
+        showMessage(QStringLiteral("Unbekannter Fehler"));
     }
 }
 
@@ -212,21 +228,4 @@ void TTavorenDlg::showMessage(const QString& text)
 QDateTime TTavorenDlg::now() const
 {
     return fSeams.now ? fSeams.now() : QDateTime::currentDateTime();
-}
-
-void TTavorenDlg::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    SleepScreen->setGeometry(rect());
-    guarded([this] {
-        updateScale();
-        UpdateListLayout();
-    });
-}
-
-bool TTavorenDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize && (watched == pFlugleiter || watched == pEintraege))
-        guarded([this] { UpdateListLayout(); });
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vesmar_Funktionen.h"
+#include "platform/UrlOpener.h"
 
 #include <QDateTime>
 #include <functional>
@@ -12,7 +12,4 @@ struct TTavorenSeams
     std::function<QDateTime()> now;
     TMessagePresenter showMessage;
     TUrlOpener openUrl;
-    // A short summary of the board's health after every fetch, for a
-    // supervisor to show (systemd's STATUS=).
-    std::function<void(const QString&)> reportStatus;
 };

@@ -1,7 +1,7 @@
-#include "FontWarmup.h"
-#include "QtGerman.h"
-#include "SystemdWatchdog.h"
 #include "TavorenMain.h"
+#include "platform/FontWarmup.h"
+#include "platform/QtGerman.h"
+#include "platform/SystemdWatchdog.h"
 #include "retrieval/FetchScheduler.h"
 #include "settings/CoreDumps.h"
 
@@ -14,11 +14,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installQtGerman(app);
     TSystemdWatchdog watchdog;
-    TTavorenSeams seams;
-    seams.reportStatus = [&watchdog](const QString& status) {
-        watchdog.status(status);
-    };
-    TTavorenDlg window(std::move(seams));
+    TTavorenDlg window;
+    // A supervisor shows the board's health after every fetch (STATUS=), and
+    // stops believing it is alive while a fetch hangs.
+    QObject::connect(&window.scheduler(), &TFetchScheduler::supervisorStatus, &watchdog,
+                     &TSystemdWatchdog::status);
     watchdog.setHealthCheck([&window] { return window.scheduler().isHealthy(); });
     window.show();
     // Ready once the window stands; the first fetch follows from the event loop.

@@ -1,11 +1,15 @@
 // Cost of one scroll tick and of rebuilding the board, by number of rows.
 // A tick must cost the same whatever the number of rows.
-#include "app/BoardColumns.h"
-#include "app/BoardListView.h"
 #include "app/TavorenMain.h"
+#include "board/BoardColumns.h"
+#include "board/BoardListView.h"
+#include "board/BoardPage.h"
+#include "board/ScrollingList.h"
 #include "logdata/DateTimeUtil.h"
 #include "logdata/OrnakImportLib.h"
 #include "logdata/RegionalFormat.h"
+#include "retrieval/FetchScheduler.h"
+#include "retrieval/RetrievalCore.h"
 #include "settings/EinstellungenDB.h"
 
 #include <QApplication>
@@ -39,10 +43,10 @@ public:
             entry->Start =
                 DateTimeUtil::encodeDateTime(QDate(2025, 5, 17), QTime(8, 0).addSecs(i * 60 % 50000));
             entry->setModellbezeichnung(QStringLiteral("Modell %1").arg(i));
-            window->eintraege().Add(std::move(entry));
+            window->scheduler().core().aktuelleEintraege().Add(std::move(entry));
         }
-        window->FillListViews();
-        window->UpdateListLayout();
+        window->showDay();
+        window->board().updateListLayout();
     }
 
     std::unique_ptr<TTavorenDlg> window;
@@ -55,15 +59,15 @@ void BM_ScrollTickEveryTickRotates(benchmark::State& state)
 {
     Board board(static_cast<int>(state.range(0)), 43);
     for (auto _ : state)
-        board.window->DoScrolltimer();
-    benchmark::DoNotOptimize(board.window->lvEintraege->GetItemText(0, BoardColumn::Nr));
+        board.window->board().pilots().scrollOnce();
+    benchmark::DoNotOptimize(board.window->board().pilots().rows()->GetItemText(0, BoardColumn::Nr));
 }
 
 void BM_ScrollTickPixelStep1(benchmark::State& state)
 {
     Board board(static_cast<int>(state.range(0)), 1);
     for (auto _ : state)
-        board.window->DoScrolltimer();
+        board.window->board().pilots().scrollOnce();
 }
 
 // A tick with the paint it causes, as the running board does it (offscreen).
@@ -71,7 +75,7 @@ void BM_ScrollTickPainted(benchmark::State& state)
 {
     Board board(static_cast<int>(state.range(0)), 1);
     for (auto _ : state) {
-        board.window->DoScrolltimer();
+        board.window->board().pilots().scrollOnce();
         QApplication::processEvents();
     }
 }
@@ -80,7 +84,7 @@ void BM_FillListViews(benchmark::State& state)
 {
     Board board(static_cast<int>(state.range(0)), 1);
     for (auto _ : state)
-        board.window->FillListViews();
+        board.window->showDay();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "TestServer.h"
-#include "app/BoardListView.h"
+#include "board/BoardListView.h"
 #include "logdata/RegionalFormat.h"
 #include "retrieval/FetchScheduler.h"
 #include "settings/EinstellungenDB.h"
@@ -40,14 +40,20 @@ TTavorenSeams BoardTest::seams()
         if (whileMessageShows)
             whileMessageShows();
     };
-    result.reportStatus = [this](const QString& status) {
-        statuses.append(status);
-    };
     result.openUrl = [this](const QUrl& url) {
         openedUrls.append(url);
         return true;
     };
     return result;
+}
+
+std::unique_ptr<TTavorenDlg> BoardTest::newWindow()
+{
+    auto board = std::make_unique<TTavorenDlg>(seams());
+    // What main() hands to systemd.
+    QObject::connect(&board->scheduler(), &TFetchScheduler::supervisorStatus, board.get(),
+                     [this](const QString& status) { statuses.append(status); });
+    return board;
 }
 
 void BoardTest::provision(const TFtpDataRec& settings)
@@ -60,7 +66,7 @@ void BoardTest::provision(const TFtpDataRec& settings)
 TTavorenDlg& BoardTest::createWindow()
 {
     window.reset();
-    window = std::make_unique<TTavorenDlg>(seams());
+    window = newWindow();
     // As the program does: shown at once, the first fetch after the first paint.
     showWindow();
     waitForFetch();
@@ -200,19 +206,20 @@ QString ServerBoardTest::localPath(const QString& fileName) const
     return QDir(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).filePath(fileName);
 }
 
-QStringList columnTexts(const TBoardListView* list, const QString& objectName)
-{
-    QStringList texts;
-    for (int row = 0; row < list->RowCount(); ++row)
-        texts.append(list->GetItemText(row, objectName));
-    return texts;
-}
-
 bool anyTimerActive(const TTavorenDlg& window)
 {
     const TFetchScheduler& cycle = window.scheduler();
-    return (cycle.nextFetch().isValid() && !cycle.isPaused()) || window.Scrolltimer->isActive() ||
-           window.ScrolltimerFlugleiter->isActive();
+    return (cycle.nextFetch().isValid() && !cycle.isPaused()) || window.board().pilots().isScrolling() ||
+           window.board().directors().isScrolling();
+}
+
+QListWidgetItem* menuItem(const TTavorenDlg& window, const char* text)
+{
+    const QList<QListWidgetItem*> items =
+        named<QListWidget>(window, "lbMenu")->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+    if (items.size() != 1)
+        throw std::runtime_error(std::string("kein Menüeintrag ") + text);
+    return items.front();
 }
 
 TViewerEinstellungenDlg* openSettingsDialog()

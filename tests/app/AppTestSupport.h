@@ -1,22 +1,43 @@
 #pragma once
 
 #include "FlightLogXml.h"
+#include "ListTexts.h"
 #include "QtPrinters.h"
 #include "TestServer.h"
+#include "app/KioskController.h"
+#include "app/SettingsController.h"
 #include "app/TavorenMain.h"
+#include "board/BoardMenu.h"
+#include "board/BoardPage.h"
+#include "board/BoardRows.h"
+#include "board/BoardSplitter.h"
+#include "board/ClickableFrame.h"
+#include "board/DimmingShade.h"
+#include "board/InfoPage.h"
+#include "board/ScrollingList.h"
+#include "board/SetupHint.h"
+#include "board/SleepScreen.h"
 #include "logdata/ViewerConst.h"
 #include "retrieval/FetchScheduler.h"
 
 #include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
-
-class TBoardListView;
 
 // Every test runs in its own working folder with a clock it controls and a
 // message box that only records.
@@ -28,6 +49,8 @@ protected:
 
     TTavorenSeams seams();
     void provision(const TFtpDataRec& settings);
+    // Connected to statuses as the program connects it to systemd.
+    std::unique_ptr<TTavorenDlg> newWindow();
     TTavorenDlg& createWindow();
     // Shown and laid out, so that heights and scroll ranges are real.
     void showWindow();
@@ -79,7 +102,17 @@ protected:
     bool useFtps = false;
 };
 
-QStringList columnTexts(const TBoardListView* list, const QString& objectName);
+// The window's part of that name and type; a test that asks for one that is
+// not there fails with the name.
+template <typename T> T* named(const QObject& root, const char* name)
+{
+    T* child = root.findChild<T*>(QLatin1String(name));
+    if (!child)
+        throw std::runtime_error(std::string("kein ") + name);
+    return child;
+}
+// The menu's entry with that text; the menu must have been opened once.
+QListWidgetItem* menuItem(const TTavorenDlg& window, const char* text);
 bool anyTimerActive(const TTavorenDlg& window);
 class TViewerEinstellungenDlg;
 // The settings dialog the board has open, or nullptr.

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/BoardListView.h"
+#include "board/BoardListView.h"
 #include "logdata/DateTimeUtil.h"
 #include "logdata/OrnakImportLib.h"
 
@@ -36,35 +36,35 @@ TEST_F(BoardTest, OpenMenuDimsEveryPixelOfThePageBehindIt)
     director->Pilot = QStringLiteral("Leiterin Rot");
     director->Start = DateTimeUtil::encodeDateTime(QDate(2025, 5, 17), QTime(9, 0));
     director->istFlugleiter = true;
-    w.flugleiter().Add(std::move(director));
-    w.FillListViews();
+    w.scheduler().core().aktuelleFlugleiter().Add(std::move(director));
+    w.showDay();
     showWindow();
 
     const QImage clear = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    w.ShowMenu(true);
+    w.menu().setVisible(true);
     settle();
     const QImage dimmed = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor background = w.palette().color(QPalette::Window);
 
     const Region regions[] = {
-        {"title bar", w.rectUeb1,
+        {"title bar", named<QFrame>(w, "rectUeb1"),
          [](const QColor& c) {
              return c == QColor(0xFF, 0xE4, 0xB5);
          }},
-        {"flight director's name", w.lvFlugleiter,
+        {"flight director's name", w.board().directors().rows(),
          [](const QColor& c) {
              return c.red() > 200 && c.green() < 60 && c.blue() < 60;
          }},
-        {"header texts", w.ListViewHeaderFlugleiter,
+        {"header texts", named<TBoardListView>(w, "ListViewHeaderFlugleiter"),
          [](const QColor& c) {
              return c.blue() > 180 && c.red() < 120;
          }},
-        {"start image", w.imageStart,
+        {"start image", named<QToolButton>(w, "imageStart"),
          [](const QColor& c) {
              return c.green() > 120 && c.red() < 100 && c.blue() < 100;
          }},
     };
-    const QRect menu = w.lbMenu->geometry();
+    const QRect menu = named<QListWidget>(w, "lbMenu")->geometry();
     for (const Region& region : regions) {
         SCOPED_TRACE(region.name);
         const QRect area(region.widget->mapTo(&w, QPoint(0, 0)), region.widget->size());
@@ -100,12 +100,15 @@ TEST_F(ServerBoardTest, RunningStartImageIsAFadedGreen)
     provision(serverSettings());
     TTavorenDlg& w = createWindow();
     showWindow();
-    ASSERT_FALSE(w.imageStart->isEnabled()) << "the cycle should be waiting for its next fetch";
-    const QImage running = w.imageStart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    w.imageStopClick();
+    ASSERT_FALSE(named<QToolButton>(w, "imageStart")->isEnabled())
+        << "the cycle should be waiting for its next fetch";
+    const QImage running =
+        named<QToolButton>(w, "imageStart")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    named<QToolButton>(w, "imageStop")->click();
     settle();
-    ASSERT_TRUE(w.imageStart->isEnabled());
-    const QImage idle = w.imageStart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
+    const QImage idle =
+        named<QToolButton>(w, "imageStart")->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(running.size(), idle.size());
 
     // The button's own background, where no icon is drawn.

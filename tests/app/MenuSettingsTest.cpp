@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
-#include "app/BoardListView.h"
-#include "app/BoardSplitter.h"
-#include "app/ClickableFrame.h"
-#include "app/DimmingShade.h"
+#include "board/BoardListView.h"
+#include "board/BoardSplitter.h"
+#include "board/ClickableFrame.h"
+#include "board/DimmingShade.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
 
@@ -23,7 +23,9 @@ namespace {
 
 qreal pageOpacity(const TTavorenDlg& w)
 {
-    return w.menuShade && w.menuShade->isVisible() ? w.menuShade->opacity() : 1.0;
+    // The shade exists once the menu has been opened.
+    const auto* shade = w.findChild<TDimmingShade*>(QStringLiteral("menuShade"));
+    return shade && shade->isVisible() ? shade->opacity() : 1.0;
 }
 
 TFtpDataRec storedSettings()
@@ -40,12 +42,12 @@ TEST_F(BoardTest, MenuButtonTogglesTheOverlayAndDimsThePages)
     TTavorenDlg& w = createWindow();
     showWindow();
     EXPECT_DOUBLE_EQ(pageOpacity(w), 1.0);
-    w.btMenu->click();
-    EXPECT_TRUE(w.lbMenu->isVisible());
-    EXPECT_EQ(w.lbMenu->geometry(), QRect(8, 70, 200, 179));
+    named<QToolButton>(w, "btMenu")->click();
+    EXPECT_TRUE(named<QListWidget>(w, "lbMenu")->isVisible());
+    EXPECT_EQ(named<QListWidget>(w, "lbMenu")->geometry(), QRect(8, 70, 200, 179));
     EXPECT_DOUBLE_EQ(pageOpacity(w), 0.2);
-    w.btMenu->click();
-    EXPECT_FALSE(w.lbMenu->isVisible());
+    named<QToolButton>(w, "btMenu")->click();
+    EXPECT_FALSE(named<QListWidget>(w, "lbMenu")->isVisible());
     EXPECT_DOUBLE_EQ(pageOpacity(w), 1.0);
 }
 
@@ -54,34 +56,37 @@ TEST_F(BoardTest, InfoPageShowsTheVersionEveryTimeAndTitleBarLeadsBack)
     TTavorenDlg& w = createWindow();
     showWindow();
     // The page is built when it is first shown.
-    EXPECT_EQ(w.lbAppVersion, nullptr);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbAppVersion")), nullptr);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        if (w.lbAppVersion)
-            w.lbAppVersion->setText(QStringLiteral("App-Version:"));
-        w.ShowMenu(true);
-        emit w.lbMenu->itemClicked(w.lbItemInfo);
-        EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("Viewer-Version: 1.6.0.0 "));
-        EXPECT_EQ(w.TabControl->currentWidget(), w.tabInfo);
-        EXPECT_TRUE(w.memLizenzInfo->toPlainText().startsWith(QStringLiteral("FTP Tavoren – Anzeigetafel")));
-        EXPECT_EQ(w.imageVesmar->pixmap().height(), 96);
-        EXPECT_FALSE(w.lbMenu->isVisible());
+        if (auto* version = w.findChild<QLabel*>(QStringLiteral("lbAppVersion")))
+            version->setText(QStringLiteral("App-Version:"));
+        w.menu().setVisible(true);
+        emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Info"));
+        EXPECT_EQ(named<QLabel>(w, "lbAppVersion")->text(),
+                  QStringLiteral("Viewer-Version: " TAVOREN_PROJECT_VERSION " "));
+        EXPECT_EQ(named<QTabWidget>(w, "TabControl")->currentWidget(), named<QWidget>(w, "tabInfo"));
+        EXPECT_TRUE(named<QPlainTextEdit>(w, "memLizenzInfo")
+                        ->toPlainText()
+                        .startsWith(QStringLiteral("FTP Tavoren – Anzeigetafel")));
+        EXPECT_EQ(named<QLabel>(w, "imageVesmar")->pixmap().height(), 96);
+        EXPECT_FALSE(named<QListWidget>(w, "lbMenu")->isVisible());
         EXPECT_DOUBLE_EQ(pageOpacity(w), 1.0);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 10),
-                            w.Rectangle8->mapToGlobal(QPointF(200, 10)), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w.Rectangle8, &release);
-        EXPECT_EQ(w.TabControl->currentWidget(), w.tabDaten);
+                            named<TClickableFrame>(w, "Rectangle8")->mapToGlobal(QPointF(200, 10)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(named<TClickableFrame>(w, "Rectangle8"), &release);
+        EXPECT_EQ(named<QTabWidget>(w, "TabControl")->currentWidget(), named<QWidget>(w, "tabDaten"));
     }
 }
 
 TEST_F(BoardTest, PrivacyButtonOpensThePrivacyStatement)
 {
     TTavorenDlg& w = createWindow();
-    w.lbItemInfoClick();
-    w.btLinkDatenschutz->click();
+    w.menu().choose(TBoardMenu::Choice::Info);
+    named<QPushButton>(w, "btLinkDatenschutz")->click();
     ASSERT_EQ(openedUrls.size(), 1);
-    EXPECT_EQ(openedUrls.front().toString(), TTavorenDlg::kPrivacyUrl);
+    EXPECT_EQ(openedUrls.front().toString(), TInfoPage::kPrivacyUrl);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -89,8 +94,8 @@ TEST_F(BoardTest, CloseRowClosesTheWindow)
 {
     TTavorenDlg& w = createWindow();
     showWindow();
-    w.ShowMenu(true);
-    emit w.lbMenu->itemClicked(w.lbItemClose);
+    w.menu().setVisible(true);
+    emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Beenden"));
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -111,27 +116,27 @@ TEST_F(BoardTest, KioskOffersNoWayOutOfTheBoard)
         SCOPED_TRACE(kiosk ? "Kiosk" : "Design");
         if (kiosk != w.ftpData().Kiosk) {
             setKiosk(kiosk);
-            w.ReloadSettings();
+            w.settings().reload();
             ASSERT_EQ(w.ftpData().Kiosk, kiosk);
         }
-        w.ShowMenu(true);
-        EXPECT_EQ(w.lbItemClose->isHidden(), kiosk);
-        EXPECT_FALSE(w.lbItemEinstellung->isHidden());
-        EXPECT_FALSE(w.lbItemInfo->isHidden());
-        emit w.lbMenu->itemClicked(w.lbItemInfo);
-        ASSERT_EQ(w.TabControl->currentWidget(), w.tabInfo);
-        EXPECT_EQ(w.btLinkDatenschutz->isVisible(), !kiosk);
-        EXPECT_EQ(w.lbDatenschutz->isVisible(), kiosk);
-        EXPECT_EQ(w.lbDatenschutz->text(),
-                  QStringLiteral("Datenschutzerklärung: ") + TTavorenDlg::kPrivacyUrl);
-        EXPECT_EQ(w.lbDatenschutz->textFormat(), Qt::PlainText);
+        w.menu().setVisible(true);
+        EXPECT_EQ(menuItem(w, "Beenden")->isHidden(), kiosk);
+        EXPECT_FALSE(menuItem(w, "Einstellungen")->isHidden());
+        EXPECT_FALSE(menuItem(w, "Info")->isHidden());
+        emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Info"));
+        ASSERT_EQ(named<QTabWidget>(w, "TabControl")->currentWidget(), named<QWidget>(w, "tabInfo"));
+        EXPECT_EQ(named<QPushButton>(w, "btLinkDatenschutz")->isVisible(), !kiosk);
+        EXPECT_EQ(named<QLabel>(w, "lbDatenschutz")->isVisible(), kiosk);
+        EXPECT_EQ(named<QLabel>(w, "lbDatenschutz")->text(),
+                  QStringLiteral("Datenschutzerklärung: ") + TInfoPage::kPrivacyUrl);
+        EXPECT_EQ(named<QLabel>(w, "lbDatenschutz")->textFormat(), Qt::PlainText);
         // Even when reached some other way, neither leads out.
-        w.btLinkDatenschutzClick();
+        named<QPushButton>(w, "btLinkDatenschutz")->click();
         EXPECT_EQ(openedUrls.size(), kiosk ? 0 : 1);
         openedUrls.clear();
-        w.Rectangle8Click();
+        named<TClickableFrame>(w, "Rectangle8")->onClick();
         if (kiosk) {
-            w.lbItemCloseClick();
+            w.menu().choose(TBoardMenu::Choice::Beenden);
             EXPECT_TRUE(w.isVisible());
         }
     }
@@ -140,8 +145,8 @@ TEST_F(BoardTest, KioskOffersNoWayOutOfTheBoard)
 TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
 {
     TTavorenDlg& w = createWindow();
-    w.ShowMenu(true);
-    emit w.lbMenu->itemClicked(w.lbItemEinstellung);
+    w.menu().setVisible(true);
+    emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Einstellungen"));
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("  ftp.example.org "));
@@ -156,9 +161,9 @@ TEST_F(BoardTest, ConfirmingWhileStoppedSavesTheTypedValuesAndStartsNothing)
     EXPECT_EQ(storedSettings().FtpUrl, QStringLiteral("  ftp.example.org "));
     EXPECT_EQ(storedSettings().FtpIntervall, 5);
     EXPECT_EQ(w.scheduler().fetchIntervalMs(), 5 * 60 * 1000);
-    EXPECT_EQ(w.Scrolltimer->interval(), 60);
+    EXPECT_EQ(w.board().pilots().scrollInterval(), 60);
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -168,8 +173,8 @@ TEST_F(BoardTest, SavingThatFailsIsReportedAndTheTypedValuesStayInForce)
     ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("Viewer_Einstellungen.db")));
     TTavorenDlg& w = createWindow();
     ASSERT_TRUE(messages.isEmpty()) << "start-up stays silent";
-    w.ShowMenu(true);
-    emit w.lbMenu->itemClicked(w.lbItemEinstellung);
+    w.menu().setVisible(true);
+    emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Einstellungen"));
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("ftp.example.org"));
@@ -189,21 +194,22 @@ TEST_F(BoardTest, ReleasingTheSplitterStoresTheHeightForTheNextStart)
 {
     TTavorenDlg& w = createWindow();
     showWindow();
-    const int total = w.Splitter1->sizes().value(0) + w.Splitter1->sizes().value(1);
-    w.Splitter1->setSizes({305, total - 305});
+    const int total = named<TBoardSplitter>(w, "Splitter1")->sizes().value(0) +
+                      named<TBoardSplitter>(w, "Splitter1")->sizes().value(1);
+    named<TBoardSplitter>(w, "Splitter1")->setSizes({305, total - 305});
     settle();
-    ASSERT_EQ(w.pFlugleiter->height(), 305);
-    QSplitterHandle* handle = w.Splitter1->handle(1);
+    ASSERT_EQ(named<QWidget>(w, "pFlugleiter")->height(), 305);
+    QSplitterHandle* handle = named<TBoardSplitter>(w, "Splitter1")->handle(1);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), handle->mapToGlobal(QPointF(5, 5)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &release);
     EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 305.0f);
-    EXPECT_EQ(w.lvFlugleiter->height(), 264) << "re-aligned to whole rows";
+    EXPECT_EQ(w.board().directors().rows()->height(), 264) << "re-aligned to whole rows";
     EXPECT_FLOAT_EQ(storedSettings().pFlugleiterHeight, 305.0f);
 
     createWindow();
     showWindow();
-    EXPECT_EQ(window->pFlugleiter->height(), 305);
+    EXPECT_EQ(named<QWidget>(*window, "pFlugleiter")->height(), 305);
 }
 
 class SettingsWhileRunningTest : public ServerBoardTest
@@ -223,7 +229,7 @@ protected:
 
     TViewerEinstellungenDlg* openSettings(TTavorenDlg& w)
     {
-        w.lbItemEinstellungClick();
+        w.menu().choose(TBoardMenu::Choice::Einstellungen);
         EXPECT_FALSE(anyTimerActive(w)) << "the board stands still while the dialog is open";
         return openSettingsDialog();
     }
@@ -244,8 +250,8 @@ TEST_F(SettingsWhileRunningTest, OkAppliesTheNewIntervalsAndReArmsTheTimers)
     EXPECT_EQ(w.scheduler().fetchIntervalMs(), 7 * 60 * 1000);
     EXPECT_TRUE(w.scheduler().nextFetch().isValid());
     EXPECT_TRUE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
-    EXPECT_EQ(w.Scrolltimer->interval(), 35);
-    EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
+    EXPECT_EQ(w.board().pilots().scrollInterval(), 35);
+    EXPECT_EQ(w.board().directors().scrollInterval(), 100);
     EXPECT_EQ(storedSettings().PixelStep, 3);
     EXPECT_EQ(w.ftpData().PixelStep, 3);
 }
@@ -275,7 +281,7 @@ TEST_F(SettingsWhileRunningTest, IncompleteDataConfirmedWhileRunningLeavesEveryT
     settle();
 
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_FALSE(w.imageStart->isEnabled());
+    EXPECT_FALSE(named<QToolButton>(w, "imageStart")->isEnabled());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(w.lvEintraege->RowCount(), 1);
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 1);
 }

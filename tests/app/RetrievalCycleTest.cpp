@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/BoardColumns.h"
-#include "app/BoardListView.h"
+#include "board/BoardColumns.h"
+#include "board/BoardListView.h"
 #include "logdata/OrnakImportLib.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ protected:
     {
         EXPECT_TRUE(w.scheduler().isRunning());
         EXPECT_TRUE(w.scheduler().nextFetch().isValid());
-        EXPECT_FALSE(w.imageStart->isEnabled());
+        EXPECT_FALSE(named<QToolButton>(w, "imageStart")->isEnabled());
     }
 };
 
@@ -65,22 +65,23 @@ TEST_F(RetrievalCycleTest, StartUpFillsTheBoardFromTodaysDirectory)
     TTavorenDlg& w = startBoard();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     expectWaiting(w);
-    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
+    EXPECT_FALSE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
     // Later start first; numbers follow the board order.
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Nr),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Nr),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Start),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Start),
               (QStringList{QStringLiteral("15:05"), QStringLiteral("14:30")}));
-    EXPECT_EQ(w.lvEintraege->GetItemText(0, BoardColumn::Modell), QStringLiteral("Extra 300"));
-    ASSERT_EQ(w.lvFlugleiter->RowCount(), 1);
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Flugleiter), QStringLiteral("Clara"));
-    EXPECT_EQ(w.lvFlugleiter->GetItemText(0, BoardColumn::Bemerkung), QStringLiteral("Platz Nord"));
+    EXPECT_EQ(w.board().pilots().rows()->GetItemText(0, BoardColumn::Modell), QStringLiteral("Extra 300"));
+    ASSERT_EQ(w.board().directors().rows()->RowCount(), 1);
+    EXPECT_EQ(w.board().directors().rows()->GetItemText(0, BoardColumn::Flugleiter), QStringLiteral("Clara"));
+    EXPECT_EQ(w.board().directors().rows()->GetItemText(0, BoardColumn::Bemerkung),
+              QStringLiteral("Platz Nord"));
     // Imported files are deleted locally and remembered.
     EXPECT_TRUE(filesIn(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isEmpty());
-    EXPECT_EQ(w.readFiles().size(), 2);
-    EXPECT_TRUE(w.readFiles().contains(localPath(QStringLiteral("anna.xml"))));
+    EXPECT_EQ(w.scheduler().core().oldFileList().size(), 2);
+    EXPECT_TRUE(w.scheduler().core().oldFileList().contains(localPath(QStringLiteral("anna.xml"))));
 }
 
 TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
@@ -90,21 +91,21 @@ TEST_F(RetrievalCycleTest, LaterFileWithAnEndTimeChangesOnlyThatRow)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
               pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     TTavorenDlg& w = startBoard();
-    ASSERT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    ASSERT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     // As a scroll tick leaves it: Anna's row on top. Only a rebuild would undo that.
-    w.lvEintraege->MoveFirstRowToEnd();
+    w.board().pilots().rows()->MoveFirstRowToEnd();
 
     writeLog(QStringLiteral("b.xml"), {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"),
                                                   QStringLiteral("17.05.2025 15:10"))});
     clock = clock.addSecs(120);
     fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd")}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Ende),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Ende),
               (QStringList{QStringLiteral("15:10"), QString()}));
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Nr),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Nr),
               (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     expectWaiting(w);
 }
@@ -115,7 +116,7 @@ TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
     writeLog(QStringLiteral("a.xml.bak"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard();
-    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+    ASSERT_EQ(w.board().pilots().rows()->RowCount(), 1);
 
     // Changed on the server after it was read: ignored for the rest of the day.
     writeLog(QStringLiteral("a.xml.bak"),
@@ -126,9 +127,9 @@ TEST_F(RetrievalCycleTest, FileReadOnceIsNotFetchedAgainButASimilarNameIs)
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
     fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
-    EXPECT_EQ(w.readFiles(),
+    EXPECT_EQ(w.scheduler().core().oldFileList(),
               (QStringList{localPath(QStringLiteral("a.xml.bak")), localPath(QStringLiteral("a.xml"))}));
 }
 
@@ -143,16 +144,16 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
         writeLog(QStringLiteral("a.xml"),
                  {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
         TTavorenDlg& w = startBoard();
-        ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+        ASSERT_EQ(w.board().pilots().rows()->RowCount(), 1);
 
         clock = QDateTime(QDate(2025, 5, 18), QTime(0, 0, 5));
         if (countdownTicksFirst) {
             w.scheduler().tick();
-            EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
-            EXPECT_EQ(w.lvEintraege->RowCount(), 0);
-            EXPECT_EQ(w.eintraege().Count(), 0);
-            EXPECT_TRUE(w.readFiles().isEmpty());
-            EXPECT_FALSE(w.Scrolltimer->isActive());
+            EXPECT_EQ(named<QLabel>(w, "lbInfo")->text(), QStringLiteral("Countdown: "));
+            EXPECT_EQ(w.board().pilots().rows()->RowCount(), 0);
+            EXPECT_EQ(w.scheduler().core().aktuelleEintraege().Count(), 0);
+            EXPECT_TRUE(w.scheduler().core().oldFileList().isEmpty());
+            EXPECT_FALSE(w.board().pilots().isScrolling());
         }
 
         // The same file name on the new day is fetched again.
@@ -160,8 +161,9 @@ TEST_F(RetrievalCycleTest, ChangeOfDateEmptiesTheBoardAndFetchesTheNewDay)
                  {pilotEntry(QStringLiteral("Dora"), QStringLiteral("18.05.2025 08:15"))});
         fetch();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-        EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Dora")});
-        EXPECT_EQ(w.readFiles(), QStringList{localPath(QStringLiteral("a.xml"))});
+        EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+                  QStringList{QStringLiteral("Dora")});
+        EXPECT_EQ(w.scheduler().core().oldFileList(), QStringList{localPath(QStringLiteral("a.xml"))});
         expectWaiting(w);
         server.reset();
     }
@@ -173,15 +175,15 @@ TEST_F(RetrievalCycleTest, NextFetchIsCountedFromTheEndOfTheLastOne)
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard();
-    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+    ASSERT_EQ(w.board().pilots().rows()->RowCount(), 1);
     w.scheduler().fetchNow();
     clock = clock.addSecs(10); // the fetch takes its time
     waitForFetch();
     w.scheduler().tick();
-    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:02:00"));
+    EXPECT_EQ(named<QLabel>(w, "lbInfo")->text(), QStringLiteral("Countdown: 00:02:00"));
     clock = clock.addSecs(90);
     w.scheduler().tick();
-    EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: 00:00:30"));
+    EXPECT_EQ(named<QLabel>(w, "lbInfo")->text(), QStringLiteral("Countdown: 00:00:30"));
 }
 
 TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunning)
@@ -192,14 +194,14 @@ TEST_F(RetrievalCycleTest, MissingDayDirectoryShowsTheNoticeAndKeepsTheCycleRunn
              QStringLiteral("16.05.2025"));
     TTavorenDlg& w = startBoard();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(w.lbKeinVerz->isVisibleTo(&w));
+    EXPECT_TRUE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
     expectWaiting(w);
 
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     fetch();
-    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
-    EXPECT_EQ(w.lvEintraege->RowCount(), 1);
+    EXPECT_FALSE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 1);
 }
 
 TEST_F(RetrievalCycleTest, WrongPasswordShowsOneMessageAndStopsTheCycle)
@@ -214,8 +216,8 @@ TEST_F(RetrievalCycleTest, WrongPasswordShowsOneMessageAndStopsTheCycle)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_FALSE(messages.front().isEmpty());
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_TRUE(w.imageStart->isEnabled());
-    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 0);
 }
 
 TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
@@ -225,11 +227,11 @@ TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("16.05.2025 14:30"))},
              QStringLiteral("16.05.2025"));
     TTavorenDlg& w = startBoard();
-    ASSERT_TRUE(w.lbKeinVerz->isVisibleTo(&w));
+    ASSERT_TRUE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     fetch();
-    ASSERT_EQ(w.lvEintraege->RowCount(), 1);
+    ASSERT_EQ(w.board().pilots().rows()->RowCount(), 1);
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     server->stop();
@@ -239,9 +241,10 @@ TEST_F(RetrievalCycleTest, ServerGoneStopsTheCycleAndTheBoardKeepsItsRows)
         << messages.front().toStdString();
     EXPECT_FALSE(messages.front().endsWith(u'\n'));
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_TRUE(w.imageStart->isEnabled());
-    EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
+    EXPECT_FALSE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+              QStringList{QStringLiteral("Anna")});
 }
 
 TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
@@ -256,13 +259,14 @@ TEST_F(RetrievalCycleTest, MalformedFileIsReportedOnceAndTheOthersArriveLater)
     EXPECT_TRUE(messages.front().contains(QStringLiteral("kaputt.xml"))) << messages.front().toStdString();
     expectWaiting(w);
     // The server decides the order; a file read before the broken one is on the board, not only in memory.
-    const bool gutFirst = w.readFiles().contains(localPath(QStringLiteral("gut.xml")));
-    EXPECT_EQ(w.lvEintraege->RowCount(), gutFirst ? 1 : 0);
-    EXPECT_EQ(w.eintraege().Count(), gutFirst ? 1 : 0);
+    const bool gutFirst = w.scheduler().core().oldFileList().contains(localPath(QStringLiteral("gut.xml")));
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), gutFirst ? 1 : 0);
+    EXPECT_EQ(w.scheduler().core().aktuelleEintraege().Count(), gutFirst ? 1 : 0);
 
     fetch();
     EXPECT_EQ(messages.size(), 1) << "the broken file is not fetched again today";
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+              QStringList{QStringLiteral("Anna")});
     // Read means gone: no copy of it piles up in the working folder.
     EXPECT_FALSE(QFileInfo::exists(localPath(QStringLiteral("kaputt.xml"))));
 }
@@ -283,7 +287,7 @@ TEST_F(RetrievalCycleTest, ErrorOfATimedFetchIsShownAndTheCycleGoesOn)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("neu.xml"))) << messages.front().toStdString();
     expectWaiting(w);
-    EXPECT_EQ(w.lvEintraege->RowCount(), 1);
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 1);
 }
 
 TEST_F(RetrievalCycleTest, StopAndStartFetchesAtOnceWithoutRereadingFiles)
@@ -292,17 +296,17 @@ TEST_F(RetrievalCycleTest, StopAndStartFetchesAtOnceWithoutRereadingFiles)
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard();
-    w.imageStop->click();
+    named<QToolButton>(w, "imageStop")->click();
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_TRUE(w.imageStart->isEnabled());
-    EXPECT_EQ(w.lvEintraege->RowCount(), 1) << "stopping keeps the rows";
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 1) << "stopping keeps the rows";
 
     writeLog(QStringLiteral("b.xml"),
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
-    w.imageStart->click();
+    named<QToolButton>(w, "imageStart")->click();
     waitForFetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(w.lvEintraege->RowCount(), 2);
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 2);
     expectWaiting(w);
 }
 
@@ -313,7 +317,8 @@ TEST_F(RetrievalCycleTest, FtpsServerFillsTheBoardToo)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TTavorenDlg& w = startBoard();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+              QStringList{QStringLiteral("Anna")});
     expectWaiting(w);
 }
 
@@ -331,8 +336,9 @@ TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
     refused.close();
 
     TTavorenDlg& w = startBoard();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Bernd")});
-    EXPECT_FALSE(w.readFiles().contains(localPath(QStringLiteral("a.xml"))));
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+              QStringList{QStringLiteral("Bernd")});
+    EXPECT_FALSE(w.scheduler().core().oldFileList().contains(localPath(QStringLiteral("a.xml"))));
     // Depending on the server's order the failure was the last download (one
     // message, cycle stopped) or not (no message); it is never an import error.
     for (const QString& message : std::as_const(messages))
@@ -340,12 +346,12 @@ TEST_F(RetrievalCycleTest, FileWhoseDownloadFailedArrivesWithTheNextFetch)
 
     ASSERT_TRUE(refused.remove());
     messages.clear();
-    if (w.imageStart->isEnabled())
-        w.imageStart->click();
+    if (named<QToolButton>(w, "imageStart")->isEnabled())
+        named<QToolButton>(w, "imageStart")->click();
     else
         w.scheduler().fetchNow();
     waitForFetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
 }

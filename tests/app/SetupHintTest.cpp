@@ -1,7 +1,7 @@
-#include "app/SetupHint.h"
+#include "board/SetupHint.h"
 
 #include "AppTestSupport.h"
-#include "app/BoardListView.h"
+#include "board/BoardListView.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
 
@@ -24,8 +24,8 @@ QString databasePath(const QTemporaryDir& folder)
 // Types complete connection data into the board's settings dialog and confirms them.
 void confirmCompleteDataInTheDialog(TTavorenDlg& w)
 {
-    w.ShowMenu(true);
-    emit w.lbMenu->itemClicked(w.lbItemEinstellung);
+    w.menu().setVisible(true);
+    emit named<QListWidget>(w, "lbMenu")->itemClicked(menuItem(w, "Einstellungen"));
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->edFtpServer->setText(QStringLiteral("ftp.example.org"));
@@ -62,10 +62,10 @@ TEST_F(BoardTest, SetupHintCoversThePilotListUntilTheConnectionDataAreComplete)
         provision(settings);
         TTavorenDlg& w = createWindow();
         showWindow();
-        ASSERT_NE(w.SetupHint, nullptr);
-        EXPECT_TRUE(w.SetupHint->isVisible());
-        EXPECT_EQ(w.SetupHint->geometry(), w.lvEintraege->rect());
-        const QString text = w.SetupHint->text();
+        ASSERT_NE(&w.setupHint(), nullptr);
+        EXPECT_TRUE(w.setupHint().isVisible());
+        EXPECT_EQ(w.setupHint().geometry(), w.board().pilots().rows()->rect());
+        const QString text = w.setupHint().text();
         EXPECT_TRUE(text.contains(QStringLiteral("„Einstellungen“"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("tavoren-settings --dir %1 set").arg(workDir.path())))
             << text.toStdString();
@@ -76,10 +76,10 @@ TEST_F(BoardTest, SetupHintCoversThePilotListUntilTheConnectionDataAreComplete)
     TTavorenDlg& w = *window;
     w.resize(w.width() + 40, w.height() + 60);
     settle();
-    EXPECT_EQ(w.SetupHint->geometry(), w.lvEintraege->rect());
+    EXPECT_EQ(w.setupHint().geometry(), w.board().pilots().rows()->rect());
     confirmCompleteDataInTheDialog(w);
     settle();
-    EXPECT_FALSE(w.SetupHint->isVisible());
+    EXPECT_FALSE(w.setupHint().isVisible());
 }
 
 TEST_F(BoardTest, SetupHintNamesAnUnreadableDatabaseAndHowToStartAfresh)
@@ -91,9 +91,9 @@ TEST_F(BoardTest, SetupHintNamesAnUnreadableDatabaseAndHowToStartAfresh)
 
     TTavorenDlg& w = createWindow();
     showWindow();
-    ASSERT_NE(w.SetupHint, nullptr);
-    ASSERT_TRUE(w.SetupHint->isVisible());
-    const QString text = w.SetupHint->text();
+    ASSERT_NE(&w.setupHint(), nullptr);
+    ASSERT_TRUE(w.setupHint().isVisible());
+    const QString text = w.setupHint().text();
     EXPECT_TRUE(text.contains(QStringLiteral("„%1“ lässt sich nicht lesen").arg(databasePath(workDir))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("umbenennen oder löschen"))) << text.toStdString();
@@ -102,8 +102,8 @@ TEST_F(BoardTest, SetupHintNamesAnUnreadableDatabaseAndHowToStartAfresh)
     // Complete data typed in the dialog do not hide it: they cannot be saved into that file.
     confirmCompleteDataInTheDialog(w);
     settle();
-    EXPECT_TRUE(w.SetupHint->isVisible());
-    EXPECT_EQ(w.SetupHint->text(), text);
+    EXPECT_TRUE(w.setupHint().isVisible());
+    EXPECT_EQ(w.setupHint().text(), text);
     EXPECT_EQ(messages.size(), 1);
 }
 

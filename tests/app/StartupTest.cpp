@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/BoardColumns.h"
-#include "app/BoardListView.h"
+#include "board/BoardColumns.h"
+#include "board/BoardListView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,24 +42,24 @@ TEST_F(BoardTest, StartsIdleWithoutCompleteConnectionData)
         TTavorenDlg& w = createWindow();
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_FALSE(anyTimerActive(w));
-        EXPECT_TRUE(w.imageStart->isEnabled());
-        EXPECT_FALSE(w.lbKeinVerz->isVisibleTo(&w));
-        EXPECT_FALSE(w.isMenuVisible());
-        EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown:"));
-        EXPECT_EQ(w.TabControl->currentWidget(), w.tabDaten);
-        EXPECT_EQ(w.lvEintraege->RowCount(), 0);
-        EXPECT_EQ(w.lvFlugleiter->RowCount(), 0);
+        EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
+        EXPECT_FALSE(named<QLabel>(w, "lbKeinVerz")->isVisibleTo(&w));
+        EXPECT_FALSE(w.menu().isVisible());
+        EXPECT_EQ(named<QLabel>(w, "lbInfo")->text(), QStringLiteral("Countdown:"));
+        EXPECT_EQ(named<QTabWidget>(w, "TabControl")->currentWidget(), named<QWidget>(w, "tabDaten"));
+        EXPECT_EQ(w.board().pilots().rows()->RowCount(), 0);
+        EXPECT_EQ(w.board().directors().rows()->RowCount(), 0);
     }
 }
 
 TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
 {
     TTavorenDlg& w = createWindow();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("FTP Tavoren Version: 1.6.0.0 "));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("FTP Tavoren Version: " TAVOREN_PROJECT_VERSION " "));
     EXPECT_TRUE(QFileInfo(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isDir());
-    EXPECT_FALSE(w.TabControl->tabBar()->isVisibleTo(&w));
-    ASSERT_EQ(w.ListViewHeaderFlugleiter->RowCount(), 1);
-    ASSERT_EQ(w.ListViewHeaderPiloten->RowCount(), 1);
+    EXPECT_FALSE(named<QTabWidget>(w, "TabControl")->tabBar()->isVisibleTo(&w));
+    ASSERT_EQ(named<TBoardListView>(w, "ListViewHeaderFlugleiter")->RowCount(), 1);
+    ASSERT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->RowCount(), 1);
     const std::vector<std::pair<QString, QString>> flugleiterHeader = {
         {BoardColumn::Nr, BoardColumn::Nr},
         {BoardColumn::Flugleiter, BoardColumn::Flugleiter},
@@ -68,10 +68,14 @@ TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
         {BoardColumn::Strich, QStringLiteral("-")},
         {BoardColumn::Ende, BoardColumn::Ende}};
     for (const auto& [object, text] : flugleiterHeader)
-        EXPECT_EQ(w.ListViewHeaderFlugleiter->GetItemText(0, object), text) << object.toStdString();
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Pilot), BoardColumn::Pilot);
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Modell), BoardColumn::Modell);
-    EXPECT_EQ(w.ListViewHeaderPiloten->GetItemText(0, BoardColumn::Bemerkung), QString());
+        EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderFlugleiter")->GetItemText(0, object), text)
+            << object.toStdString();
+    EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->GetItemText(0, BoardColumn::Pilot),
+              BoardColumn::Pilot);
+    EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->GetItemText(0, BoardColumn::Modell),
+              BoardColumn::Modell);
+    EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->GetItemText(0, BoardColumn::Bemerkung),
+              QString());
 }
 
 TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
@@ -79,13 +83,15 @@ TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
     TTavorenDlg& w = createWindow();
     showWindow();
     const auto expectPlaces = [&w] {
-        EXPECT_EQ(w.imageStart->geometry().left(), 10);
-        EXPECT_EQ(w.Panel1->width() - 1 - w.btMenu->geometry().right(), 10)
+        EXPECT_EQ(named<QToolButton>(w, "imageStart")->geometry().left(), 10);
+        EXPECT_EQ(named<QWidget>(w, "Panel1")->width() - 1 -
+                      named<QToolButton>(w, "btMenu")->geometry().right(),
+                  10)
             << "menu button at the right edge";
     };
-    ASSERT_FALSE(w.lbKeinVerz->isVisible());
+    ASSERT_FALSE(named<QLabel>(w, "lbKeinVerz")->isVisible());
     expectPlaces();
-    w.lbKeinVerz->show();
+    named<QLabel>(w, "lbKeinVerz")->show();
     settle();
     expectPlaces();
 }
@@ -93,9 +99,9 @@ TEST_F(BoardTest, ButtonPanelKeepsItsPlacesWhetherTheNoDataNoticeShowsOrNot)
 TEST_F(BoardTest, StartWithoutCompleteDataAsksForTheConnectionData)
 {
     TTavorenDlg& w = createWindow();
-    w.imageStart->click();
+    named<QToolButton>(w, "imageStart")->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Geben Sie zuerst die vollständigen FTP Daten ein!")});
-    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
     EXPECT_FALSE(anyTimerActive(w));
 }
 
@@ -107,8 +113,8 @@ TEST_F(BoardTest, IntervalsComeFromTheSettingsExceptTheFlightDirectorsScrollSpee
     provision(settings);
     TTavorenDlg& w = createWindow();
     EXPECT_EQ(w.scheduler().fetchIntervalMs(), 3 * 60 * 1000);
-    EXPECT_EQ(w.Scrolltimer->interval(), 40);
-    EXPECT_EQ(w.ScrolltimerFlugleiter->interval(), 100);
+    EXPECT_EQ(w.board().pilots().scrollInterval(), 40);
+    EXPECT_EQ(w.board().directors().scrollInterval(), 100);
 }
 
 TEST_F(BoardTest, FetchIntervalsOfADayOrMoreCountAsTheDefault)
@@ -142,9 +148,10 @@ TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
         provision(settings);
         TTavorenDlg& w = createWindow();
         showWindow();
-        EXPECT_EQ(w.pFlugleiter->height(), panelHeight);
-        EXPECT_EQ(w.lvFlugleiter->height(), panelHeight / TTavorenDlg::kRowHeight * TTavorenDlg::kRowHeight);
-        EXPECT_EQ(w.lvEintraege->height() % TTavorenDlg::kRowHeight, 0);
-        EXPECT_GT(w.lvEintraege->height(), 0);
+        EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(), panelHeight);
+        EXPECT_EQ(w.board().directors().rows()->height(),
+                  panelHeight / TScrollingList::kRowHeight * TScrollingList::kRowHeight);
+        EXPECT_EQ(w.board().pilots().rows()->height() % TScrollingList::kRowHeight, 0);
+        EXPECT_GT(w.board().pilots().rows()->height(), 0);
     }
 }

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "app/BoardColumns.h"
-#include "app/BoardListView.h"
-#include "app/SleepScreen.h"
+#include "board/BoardColumns.h"
+#include "board/BoardListView.h"
+#include "board/SleepScreen.h"
 #include "retrieval/FetchScheduler.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/ViewerEinstellungFrm.h"
@@ -66,7 +66,7 @@ protected:
         provision(settings);
         return createWindow();
     }
-    QString statusText(const TTavorenDlg& w) const { return w.lbStatus->toolTip(); }
+    QString statusText(const TTavorenDlg& w) const { return named<QLabel>(w, "lbStatus")->toolTip(); }
     // More rows than the pilots list shows at once.
     void writeThirtyPilots()
     {
@@ -91,16 +91,16 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
 
     TTavorenDlg& w = createWindow();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_FALSE(w.imageStart->isEnabled()) << "the cycle goes on";
-    EXPECT_TRUE(w.lbStatus->isVisibleTo(&w));
+    EXPECT_FALSE(named<QToolButton>(w, "imageStart")->isEnabled()) << "the cycle goes on";
+    EXPECT_TRUE(named<QLabel>(w, "lbStatus")->isVisibleTo(&w));
     EXPECT_TRUE(statusText(w).startsWith(
         QStringLiteral("Abruf fehlgeschlagen seit 15:00 – nächster Versuch 15:00: ")))
         << statusText(w).toStdString();
     // The server's words and the hint, on one line.
     EXPECT_TRUE(statusText(w).endsWith(QStringLiteral(" / Prüfen Sie Ihre Internet/Wlan Verbindung")))
         << statusText(w).toStdString();
-    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand --:--"));
-    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    EXPECT_EQ(named<QLabel>(w, "lbStand")->text(), QStringLiteral("Stand --:--"));
+    EXPECT_TRUE(named<QLabel>(w, "lbStand")->isVisibleTo(&w));
     EXPECT_TRUE(w.scheduler().nextFetch().isValid());
     EXPECT_EQ(clock.msecsTo(w.scheduler().nextFetch()), 30'000);
     ASSERT_FALSE(statuses.isEmpty());
@@ -115,23 +115,24 @@ TEST_F(UnattendedBoardTest, KioskRidesOutAServerOutageAndShowsHowFreshItIs)
             statusText(w).startsWith(QStringLiteral("Abruf fehlgeschlagen seit 15:00 – nächster Versuch ")));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(w.lvEintraege->RowCount() == 0);
+    EXPECT_TRUE(w.board().pilots().rows()->RowCount() == 0);
 
     startSftp(port);
     clock = QDateTime(clock.date(), QTime(15, 9));
     fetch();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
-    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
-    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
+              QStringList{QStringLiteral("Anna")});
+    EXPECT_FALSE(named<QLabel>(w, "lbStatus")->isVisibleTo(&w));
+    EXPECT_EQ(named<QLabel>(w, "lbStand")->text(), QStringLiteral("Stand 15:09"));
     EXPECT_EQ(clock.msecsTo(w.scheduler().nextFetch()), 2 * 60 * 1000);
     EXPECT_EQ(statuses.last(), QStringLiteral("Stand 15:09, 1 Einträge"));
 
     // Midnight empties the board but not the time of the last good fetch.
     clock = QDateTime(clock.date().addDays(1), QTime(0, 0, 5));
     w.scheduler().tick();
-    EXPECT_EQ(w.lvEintraege->RowCount(), 0);
-    EXPECT_EQ(w.lbStand->text(), QStringLiteral("Stand 15:09"));
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 0);
+    EXPECT_EQ(named<QLabel>(w, "lbStand")->text(), QStringLiteral("Stand 15:09"));
 }
 
 TEST_F(UnattendedBoardTest, WithoutKioskAnOutageStopsTheBoardWithTheBox)
@@ -156,12 +157,12 @@ TEST_F(UnattendedBoardTest, WithoutKioskAnOutageStopsTheBoardWithTheBox)
     EXPECT_TRUE(messages.front().contains(QStringLiteral("Prüfen Sie"))) << messages.front().toStdString();
     EXPECT_EQ(w.ftpData().FtpIntervall, 7) << "the change arrived while the box was open";
     settle();
-    EXPECT_TRUE(w.imageStart->isEnabled());
+    EXPECT_TRUE(named<QToolButton>(w, "imageStart")->isEnabled());
     EXPECT_FALSE(w.scheduler().isRunning());
     EXPECT_FALSE(w.scheduler().isFetching());
     EXPECT_FALSE(anyTimerActive(w));
-    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
-    EXPECT_FALSE(w.lbStand->isVisibleTo(&w));
+    EXPECT_FALSE(named<QLabel>(w, "lbStatus")->isVisibleTo(&w));
+    EXPECT_FALSE(named<QLabel>(w, "lbStand")->isVisibleTo(&w));
 }
 
 TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
@@ -175,7 +176,7 @@ TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
 
     TTavorenDlg& w = startBoard(true);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot),
+    EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot),
               (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
     EXPECT_TRUE(statusText(w).contains(QStringLiteral("kaputt.xml"))) << statusText(w).toStdString();
     EXPECT_TRUE(w.scheduler().nextFetch().isValid());
@@ -183,7 +184,7 @@ TEST_F(UnattendedBoardTest, KioskReportsABrokenFileAndStillShowsTheOthers)
     // The broken file is read; the next fetch is clean and clears the line.
     clock = clock.addSecs(30);
     fetch();
-    EXPECT_FALSE(w.lbStatus->isVisibleTo(&w));
+    EXPECT_FALSE(named<QLabel>(w, "lbStatus")->isVisibleTo(&w));
 }
 
 // A file past a bound of the importer costs the board nothing but a message
@@ -222,7 +223,7 @@ TEST_F(UnattendedBoardTest, AFilePastAnImportBoundIsNamedAndTheOthersStillArrive
             if (kiosk) {
                 EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
                 EXPECT_TRUE(statusText(w).contains(named)) << statusText(w).toStdString();
-                EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), both);
+                EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot), both);
             } else {
                 ASSERT_EQ(messages.size(), 1);
                 EXPECT_TRUE(messages.front().contains(named)) << messages.front().toStdString();
@@ -230,9 +231,9 @@ TEST_F(UnattendedBoardTest, AFilePastAnImportBoundIsNamedAndTheOthersStillArrive
                 clock = clock.addSecs(120);
                 fetch();
                 EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-                EXPECT_EQ(columnTexts(w.lvEintraege, BoardColumn::Pilot), both);
+                EXPECT_EQ(columnTexts(w.board().pilots().rows(), BoardColumn::Pilot), both);
             }
-            EXPECT_TRUE(w.readFiles().contains(localPath(QStringLiteral("m.xml"))));
+            EXPECT_TRUE(w.scheduler().core().oldFileList().contains(localPath(QStringLiteral("m.xml"))));
             window.reset();
             server.reset();
         }
@@ -246,16 +247,16 @@ TEST_F(UnattendedBoardTest, ListsKeepScrollingWhileAFetchWaitsForTheServer)
         startSftp();
         writeThirtyPilots();
         TTavorenDlg& w = startBoard(kiosk, [](TFtpDataRec& s) { s.ScrollIntervall = 10; });
-        ASSERT_TRUE(w.Scrolltimer->isActive());
+        ASSERT_TRUE(w.board().pilots().isScrolling());
 
         server->freeze();
         w.scheduler().fetchNow();
         ASSERT_TRUE(w.scheduler().isFetching());
-        const int offsetBefore = w.scrollOffsetEintraege();
-        const QString topBefore = w.lvEintraege->GetItemText(0, BoardColumn::Nr);
+        const int offsetBefore = w.board().pilots().scrollOffset();
+        const QString topBefore = w.board().pilots().rows()->GetItemText(0, BoardColumn::Nr);
         const auto moved = [&] {
-            return w.scrollOffsetEintraege() != offsetBefore ||
-                   w.lvEintraege->GetItemText(0, BoardColumn::Nr) != topBefore;
+            return w.board().pilots().scrollOffset() != offsetBefore ||
+                   w.board().pilots().rows()->GetItemText(0, BoardColumn::Nr) != topBefore;
         };
         EXPECT_TRUE(waitUntil(moved, 3000)) << "the pilots list stood still during the fetch";
         EXPECT_TRUE(w.scheduler().isFetching());
@@ -263,7 +264,7 @@ TEST_F(UnattendedBoardTest, ListsKeepScrollingWhileAFetchWaitsForTheServer)
         waitForFetch();
         // Design mode shows the failure in its box once the fetch has ended.
         EXPECT_EQ(messages.size(), kiosk ? 0 : 1) << messages.join(u'|').toStdString();
-        EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+        EXPECT_EQ(w.board().pilots().rows()->RowCount(), 30);
         messages.clear();
     }
 }
@@ -279,17 +280,17 @@ TEST_F(UnattendedBoardTest, IntervalsOfZeroOrLessStartNoTimer)
             s.ScrollIntervall = interval;
         });
         // The start fetches once; then no automatic fetch and a list that stands still.
-        EXPECT_EQ(w.lvEintraege->RowCount(), 30);
-        EXPECT_TRUE(w.NeedsScrolling(w.lvEintraege));
+        EXPECT_EQ(w.board().pilots().rows()->RowCount(), 30);
+        EXPECT_TRUE(w.board().pilots().needsScrolling());
         EXPECT_FALSE(w.scheduler().nextFetch().isValid());
-        EXPECT_FALSE(w.Scrolltimer->isActive());
-        EXPECT_TRUE(w.ScrolltimerFlugleiter->interval() > 0);
+        EXPECT_FALSE(w.board().pilots().isScrolling());
+        EXPECT_TRUE(w.board().directors().scrollInterval() > 0);
         // The countdown still watches the date, but shows no time.
         EXPECT_TRUE((w.scheduler().isRunning() && !w.scheduler().isPaused()));
         w.scheduler().tick();
-        EXPECT_EQ(w.lbInfo->text(), QStringLiteral("Countdown: "));
-        w.UpdateListLayout();
-        EXPECT_FALSE(w.Scrolltimer->isActive());
+        EXPECT_EQ(named<QLabel>(w, "lbInfo")->text(), QStringLiteral("Countdown: "));
+        w.board().updateListLayout();
+        EXPECT_FALSE(w.board().pilots().isScrolling());
     }
 }
 
@@ -300,15 +301,15 @@ TEST_F(UnattendedBoardTest, FirstFetchRunsUnderAVisibleWindow)
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     provision(serverSettings());
     bool visibleDuringFetch = false;
-    window = std::make_unique<TTavorenDlg>(seams());
+    window = newWindow();
     QObject::connect(&window->scheduler(), &TFetchScheduler::fetchStarted,
                      [&] { visibleDuringFetch = window->isVisible(); });
     EXPECT_TRUE(window->isStartPending()) << "no fetch inside the window's creation";
-    EXPECT_EQ(window->lvEintraege->RowCount(), 0);
+    EXPECT_EQ(window->board().pilots().rows()->RowCount(), 0);
     showWindow();
     waitForFetch();
     EXPECT_TRUE(visibleDuringFetch);
-    EXPECT_EQ(window->lvEintraege->RowCount(), 1);
+    EXPECT_EQ(window->board().pilots().rows()->RowCount(), 1);
 }
 
 TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
@@ -329,7 +330,8 @@ TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
 
     const QStringList lines = captured.filter(QStringLiteral("tavoren.abruf "));
     ASSERT_EQ(lines.size(), 5) << captured.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("Tavoren startet, Version: 1.6.0.0, Arbeitsordner ")));
+    EXPECT_TRUE(lines[0].contains(
+        QStringLiteral("Tavoren startet, Version: " TAVOREN_PROJECT_VERSION ", Arbeitsordner ")));
     EXPECT_EQ(lines[1], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 2 neue Einträge, "
                                        "0 Landezeiten übernommen"));
     // The first connection's key, once, kept after the fetch that learned it.
@@ -363,9 +365,9 @@ TEST_F(UnattendedBoardTest, SettingsChangedOnDiskTakeEffectWhileTheBoardRuns)
     ASSERT_TRUE(waitUntil([&] { return w.ftpData().FtpIntervall == 7; })) << "not reloaded";
     EXPECT_EQ(w.scheduler().fetchIntervalMs(), 7 * 60 * 1000);
     EXPECT_TRUE(w.scheduler().nextFetch().isValid());
-    EXPECT_EQ(w.Scrolltimer->interval(), 30);
+    EXPECT_EQ(w.board().pilots().scrollInterval(), 30);
     EXPECT_TRUE(w.ftpData().Kiosk);
-    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    EXPECT_TRUE(named<QLabel>(w, "lbStand")->isVisibleTo(&w));
 
     TFtpDataRec changed = w.ftpData();
     changed.FtpPasswort = QStringLiteral("neu");
@@ -383,7 +385,7 @@ TEST_F(UnattendedBoardTest, ChangesOnDiskWaitForTheOpenDialogAndItsSaveWins)
     TTavorenDlg& w = startBoard(false);
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "Speichern" : "Abbruch");
-        w.lbItemEinstellungClick();
+        w.menu().choose(TBoardMenu::Choice::Einstellungen);
         TViewerEinstellungenDlg* dialog = openSettingsDialog();
         ASSERT_NE(dialog, nullptr);
 
@@ -414,8 +416,8 @@ TEST_F(BoardTest, KioskCheckBoxOfTheDialogIsStoredAndShowsTheFreshness)
 {
     provision(TFtpDataRec{});
     TTavorenDlg& w = createWindow();
-    EXPECT_FALSE(w.lbStand->isVisibleTo(&w));
-    w.lbItemEinstellungClick();
+    EXPECT_FALSE(named<QLabel>(w, "lbStand")->isVisibleTo(&w));
+    w.menu().choose(TBoardMenu::Choice::Einstellungen);
     TViewerEinstellungenDlg* dialog = openSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->cbKiosk->isChecked());
@@ -424,7 +426,7 @@ TEST_F(BoardTest, KioskCheckBoxOfTheDialogIsStoredAndShowsTheFreshness)
     dialog->btOk->click();
     settle();
     EXPECT_TRUE(w.ftpData().Kiosk);
-    EXPECT_TRUE(w.lbStand->isVisibleTo(&w));
+    EXPECT_TRUE(named<QLabel>(w, "lbStand")->isVisibleTo(&w));
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);
     EXPECT_TRUE(stored.Kiosk);
@@ -444,7 +446,8 @@ TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgo
         writeLog(QStringLiteral("a.xml"),
                  {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
         TTavorenDlg* w = &startBoard(true);
-        ASSERT_EQ(columnTexts(w->lvEintraege, BoardColumn::Pilot), QStringList{QStringLiteral("Anna")});
+        ASSERT_EQ(columnTexts(w->board().pilots().rows(), BoardColumn::Pilot),
+                  QStringList{QStringLiteral("Anna")});
         const QString firstKey = shownServerKey();
         EXPECT_EQ(w->ftpData().ServerSchluessel, firstKey);
         EXPECT_EQ(storedSettings().ServerSchluessel, firstKey);
@@ -472,7 +475,7 @@ TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgo
         EXPECT_EQ(capturedWarnings.filter(QStringLiteral("Abruf ")).size(), 2)
             << capturedWarnings.join(u'\n').toStdString();
         EXPECT_EQ(loginAttempts(), QByteArray());
-        EXPECT_TRUE(w->lvEintraege->RowCount() == 0);
+        EXPECT_TRUE(w->board().pilots().rows()->RowCount() == 0);
         EXPECT_EQ(storedSettings().ServerSchluessel, firstKey);
 
         QProcess tool;
@@ -483,9 +486,9 @@ TEST_F(UnattendedBoardTest, ServerWithAnotherKeyGetsNoPasswordUntilTheKeyIsForgo
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(waitUntil([&] { return w->ftpData().ServerSchluessel.isEmpty(); })) << "not reloaded";
         fetch();
-        EXPECT_EQ(columnTexts(w->lvEintraege, BoardColumn::Pilot),
+        EXPECT_EQ(columnTexts(w->board().pilots().rows(), BoardColumn::Pilot),
                   (QStringList{QStringLiteral("Bernd"), QStringLiteral("Anna")}));
-        EXPECT_FALSE(w->lbStatus->isVisibleTo(w));
+        EXPECT_FALSE(named<QLabel>(*w, "lbStatus")->isVisibleTo(w));
         EXPECT_EQ(w->ftpData().ServerSchluessel, otherKey);
         EXPECT_EQ(storedSettings().ServerSchluessel, otherKey);
         window.reset();
@@ -506,16 +509,16 @@ TEST_F(UnattendedBoardTest, ABoardStartedOutsideItsHoursRestsUntilATapOrTheToolW
         true, [](TFtpDataRec& s) { s.Betriebszeit = TBetriebszeit::fromMinutes(16 * 60, 21 * 60); });
 
     ASSERT_TRUE(w.scheduler().isAsleep());
-    EXPECT_TRUE(w.SleepScreen->isVisible());
-    EXPECT_EQ(w.SleepScreen->geometry(), w.rect());
-    EXPECT_EQ(w.SleepScreen->text(), QStringLiteral("Ruhezeit bis 16:00"));
+    EXPECT_TRUE(w.sleepScreen().isVisible());
+    EXPECT_EQ(w.sleepScreen().geometry(), w.rect());
+    EXPECT_EQ(w.sleepScreen().text(), QStringLiteral("Ruhezeit bis 16:00"));
     EXPECT_EQ(statuses.back(), QStringLiteral("Ruhezeit bis 16:00"));
-    EXPECT_TRUE(w.readFiles().isEmpty()) << "no fetch";
-    EXPECT_FALSE(w.Scrolltimer->isActive());
-    EXPECT_FALSE(w.ScrolltimerFlugleiter->isActive());
+    EXPECT_TRUE(w.scheduler().core().oldFileList().isEmpty()) << "no fetch";
+    EXPECT_FALSE(w.board().pilots().isScrolling());
+    EXPECT_FALSE(w.board().directors().isScrolling());
     // What shows is the sleep screen alone: every pixel outside its line is black.
     const QImage shown = w.grab().toImage();
-    const QRect line = w.SleepScreen->lineRect();
+    const QRect line = w.sleepScreen().lineRect();
     int lit = 0;
     for (int y = 0; y < shown.height(); y += 3) {
         for (int x = 0; x < shown.width(); x += 3) {
@@ -527,21 +530,21 @@ TEST_F(UnattendedBoardTest, ABoardStartedOutsideItsHoursRestsUntilATapOrTheToolW
 
     // A tap: awake with a fetch, the lists move.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100),
-                      w.SleepScreen->mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                      w.sleepScreen().mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(w.SleepScreen, &press);
+    QApplication::sendEvent(&w.sleepScreen(), &press);
     EXPECT_FALSE(w.scheduler().isAsleep());
-    EXPECT_FALSE(w.SleepScreen->isVisible());
+    EXPECT_FALSE(w.sleepScreen().isVisible());
     waitForFetch();
-    EXPECT_EQ(w.lvEintraege->RowCount(), 30);
-    EXPECT_TRUE(w.Scrolltimer->isActive());
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 30);
+    EXPECT_TRUE(w.board().pilots().isScrolling());
 
     // Five minutes later it rests again and the lists stop.
     clock = clock.addSecs(5 * 60);
     w.scheduler().tick();
     ASSERT_TRUE(w.scheduler().isAsleep());
-    EXPECT_TRUE(w.SleepScreen->isVisible());
-    EXPECT_FALSE(w.Scrolltimer->isActive());
+    EXPECT_TRUE(w.sleepScreen().isVisible());
+    EXPECT_FALSE(w.board().pilots().isScrolling());
 
     // The provisioning tool, beside the running board: always on.
     QProcess tool;
@@ -551,8 +554,8 @@ TEST_F(UnattendedBoardTest, ABoardStartedOutsideItsHoursRestsUntilATapOrTheToolW
     ASSERT_TRUE(tool.waitForFinished(30'000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !w.scheduler().isAsleep(); })) << "not reloaded";
-    EXPECT_FALSE(w.SleepScreen->isVisible());
+    EXPECT_FALSE(w.sleepScreen().isVisible());
     waitForFetch();
-    EXPECT_TRUE(w.Scrolltimer->isActive());
-    EXPECT_EQ(w.lvEintraege->RowCount(), 30);
+    EXPECT_TRUE(w.board().pilots().isScrolling());
+    EXPECT_EQ(w.board().pilots().rows()->RowCount(), 30);
 }

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "app/BoardColumns.h"
-#include "app/BoardListView.h"
-#include "app/CursorHider.h"
+#include "board/BoardColumns.h"
+#include "board/BoardListView.h"
+#include "platform/CursorHider.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -97,43 +97,44 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
         EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
     }
     EXPECT_EQ(w.geometry(), QGuiApplication::primaryScreen()->geometry());
-    EXPECT_NEAR(w.boardScale(), expectedScale(), 1e-9);
+    EXPECT_NEAR(w.kiosk().scale(), expectedScale(), 1e-9);
 
-    for (TBoardListView* list : {w.lvEintraege, w.lvFlugleiter}) {
+    for (TBoardListView* list : {w.board().pilots().rows(), w.board().directors().rows()}) {
         SCOPED_TRACE(list->objectName().toStdString());
-        EXPECT_EQ(list->rowHeight(), std::lround(TTavorenDlg::kRowHeight * expectedScale()));
+        EXPECT_EQ(list->rowHeight(), std::lround(TScrollingList::kRowHeight * expectedScale()));
         // Whole rows only.
         EXPECT_EQ(list->height() % list->rowHeight(), 0)
             << list->height() << " px for rows of " << list->rowHeight() << " px; panel "
-            << w.pFlugleiter->height();
+            << named<QWidget>(w, "pFlugleiter")->height();
         EXPECT_GE(list->height(), list->rowHeight());
     }
     // The header bar grows with the rows.
-    EXPECT_EQ(w.ListViewHeaderPiloten->height(), std::lround(30 * expectedScale()));
+    EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->height(), std::lround(30 * expectedScale()));
     // So do the labels, also those with a style sheet of their own.
     // The info page, built when first shown, is scaled as well.
-    w.lbItemInfoClick();
-    const int labelPixels = QFontInfo(w.lbInfo->font()).pixelSize();
+    w.menu().choose(TBoardMenu::Choice::Info);
+    const int labelPixels = QFontInfo(named<QLabel>(w, "lbInfo")->font()).pixelSize();
     EXPECT_NEAR(labelPixels, QFontInfo(QApplication::font()).pixelSize() * expectedScale(), 1.0);
-    for (QWidget* label :
-         std::initializer_list<QWidget*>{w.lbStatus, w.lbAppVersion, w.btLinkDatenschutz, w.lbUhr})
+    for (QWidget* label : std::initializer_list<QWidget*>{
+             named<QLabel>(w, "lbStatus"), named<QLabel>(w, "lbAppVersion"),
+             named<QPushButton>(w, "btLinkDatenschutz"), named<QLabel>(w, "lbUhr")})
         EXPECT_EQ(QFontInfo(label->font()).pixelSize(), labelPixels) << label->metaObject()->className();
-    EXPECT_EQ(w.imageVesmar->pixmap().height(), std::lround(96 * expectedScale()));
-    w.Rectangle8Click();
+    EXPECT_EQ(named<QLabel>(w, "imageVesmar")->pixmap().height(), std::lround(96 * expectedScale()));
+    named<TClickableFrame>(w, "Rectangle8")->onClick();
 
     // The drawn name is as much taller than the unscaled 20 px bold name as the factor says.
-    QFont design = w.lvEintraege->font();
+    QFont design = w.board().pilots().rows()->font();
     design.setPixelSize(20);
     design.setBold(true);
-    const int row = rowWithNumber(w.lvEintraege, 1);
+    const int row = rowWithNumber(w.board().pilots().rows(), 1);
     ASSERT_GE(row, 0);
-    w.Scrolltimer->stop();
-    w.lvEintraege->setScrollPosition(row * w.lvEintraege->rowHeight());
+    w.board().pilots().stopScrolling();
+    w.board().pilots().rows()->setScrollPosition(row * w.board().pilots().rows()->rowHeight());
     for (const QString& column :
          {BoardColumn::Nr, BoardColumn::Start, BoardColumn::Strich, BoardColumn::Ende, BoardColumn::Modell})
-        w.lvEintraege->SetItemText(row, column, QString());
+        w.board().pilots().rows()->SetItemText(row, column, QString());
     settle();
-    const QRect ink = inkOfRow(w.lvEintraege, row);
+    const QRect ink = inkOfRow(w.board().pilots().rows(), row);
     const int designInk = QFontMetrics(design).tightBoundingRect(QStringLiteral("Pilot 1")).height();
     ASSERT_GT(designInk, 0);
     EXPECT_NEAR(static_cast<double>(ink.height()) / designInk, expectedScale(), 0.15 * expectedScale())
@@ -143,48 +144,51 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
 TEST_F(WallTest, KioskScrollsTheListThatOverflowsAndHoldsTheOneThatFits)
 {
     TTavorenDlg& w = startBoard(true, 40, 1);
-    ASSERT_GT(w.lvEintraege->RowCount() * w.lvEintraege->rowHeight(), w.lvEintraege->height());
-    EXPECT_TRUE(w.Scrolltimer->isActive());
-    EXPECT_FALSE(w.ScrolltimerFlugleiter->isActive());
+    ASSERT_GT(w.board().pilots().rows()->RowCount() * w.board().pilots().rows()->rowHeight(),
+              w.board().pilots().rows()->height());
+    EXPECT_TRUE(w.board().pilots().isScrolling());
+    EXPECT_FALSE(w.board().directors().isScrolling());
 
     // Endless: after more than a row height of ticks the top row has moved to the end.
-    const QString top = w.lvEintraege->GetItemText(0, BoardColumn::Pilot);
-    for (int tick = 0; tick <= w.lvEintraege->rowHeight(); ++tick)
-        w.DoScrolltimer();
-    EXPECT_EQ(w.lvEintraege->GetItemText(w.lvEintraege->RowCount() - 1, BoardColumn::Pilot), top);
-    EXPECT_LT(w.lvEintraege->scrollPosition(), w.lvEintraege->rowHeight());
+    const QString top = w.board().pilots().rows()->GetItemText(0, BoardColumn::Pilot);
+    for (int tick = 0; tick <= w.board().pilots().rows()->rowHeight(); ++tick)
+        w.board().pilots().scrollOnce();
+    EXPECT_EQ(
+        w.board().pilots().rows()->GetItemText(w.board().pilots().rows()->RowCount() - 1, BoardColumn::Pilot),
+        top);
+    EXPECT_LT(w.board().pilots().rows()->scrollPosition(), w.board().pilots().rows()->rowHeight());
 }
 
 TEST_F(WallTest, KioskShowsDateAndTimeOfDayAndFollowsTheMinute)
 {
     TTavorenDlg& w = startBoard(true, 3);
-    EXPECT_TRUE(w.lbUhr->isVisible());
-    EXPECT_EQ(w.lbUhr->text(), QStringLiteral("Sa. 17.05.2025  15:00"));
+    EXPECT_TRUE(named<QLabel>(w, "lbUhr")->isVisible());
+    EXPECT_EQ(named<QLabel>(w, "lbUhr")->text(), QStringLiteral("Sa. 17.05.2025  15:00"));
     // The next update is due at the start of the coming minute.
-    EXPECT_TRUE(w.UhrTimer->isActive());
-    EXPECT_LE(w.UhrTimer->remainingTime(), 60 * 1000);
+    EXPECT_TRUE(named<QTimer>(w, "UhrTimer")->isActive());
+    EXPECT_LE(named<QTimer>(w, "UhrTimer")->remainingTime(), 60 * 1000);
     clock = clock.addSecs(61);
-    ASSERT_TRUE(QMetaObject::invokeMethod(w.UhrTimer, "timeout", Qt::DirectConnection));
-    EXPECT_EQ(w.lbUhr->text(), QStringLiteral("Sa. 17.05.2025  15:01"));
-    EXPECT_LE(w.UhrTimer->interval(), 59 * 1000);
+    ASSERT_TRUE(QMetaObject::invokeMethod(named<QTimer>(w, "UhrTimer"), "timeout", Qt::DirectConnection));
+    EXPECT_EQ(named<QLabel>(w, "lbUhr")->text(), QStringLiteral("Sa. 17.05.2025  15:01"));
+    EXPECT_LE(named<QTimer>(w, "UhrTimer")->interval(), 59 * 1000);
 }
 
 TEST_F(WallTest, SwitchingKioskOffRestoresTheDesignWindow)
 {
     TTavorenDlg& w = startBoard(true, 3);
-    ASSERT_TRUE(w.cursorHider()->isEnabled());
+    ASSERT_TRUE(w.kiosk().cursorHider().isEnabled());
     TFtpDataRec settings = w.ftpData();
     settings.Kiosk = false;
     provision(settings);
-    w.ReloadSettings();
+    w.settings().reload();
     settle();
     EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
     EXPECT_EQ(w.size(), QSize(1033, 600));
-    EXPECT_EQ(w.boardScale(), 1.0);
-    EXPECT_EQ(w.lvEintraege->rowHeight(), TTavorenDlg::kRowHeight);
-    EXPECT_FALSE(w.lbUhr->isVisible());
-    EXPECT_FALSE(w.UhrTimer->isActive());
-    EXPECT_FALSE(w.cursorHider()->isEnabled());
+    EXPECT_EQ(w.kiosk().scale(), 1.0);
+    EXPECT_EQ(w.board().pilots().rows()->rowHeight(), TScrollingList::kRowHeight);
+    EXPECT_FALSE(named<QLabel>(w, "lbUhr")->isVisible());
+    EXPECT_FALSE(named<QTimer>(w, "UhrTimer")->isActive());
+    EXPECT_FALSE(w.kiosk().cursorHider().isEnabled());
 }
 
 // The number column grows with the largest number in both modes, and never
@@ -204,34 +208,34 @@ TEST_F(WallTest, RowNumbersNeverTouchTheStartTime)
                 fetch();
                 waitForFetch();
             }
-            w.Scrolltimer->stop();
-            ASSERT_EQ(w.lvEintraege->RowCount(), count);
-            const int row = rowWithNumber(w.lvEintraege, count);
+            w.board().pilots().stopScrolling();
+            ASSERT_EQ(w.board().pilots().rows()->RowCount(), count);
+            const int row = rowWithNumber(w.board().pilots().rows(), count);
             ASSERT_GE(row, 0);
-            w.lvEintraege->setScrollPosition(row * w.lvEintraege->rowHeight());
-            const QString start = w.lvEintraege->GetItemText(row, BoardColumn::Start);
+            w.board().pilots().rows()->setScrollPosition(row * w.board().pilots().rows()->rowHeight());
+            const QString start = w.board().pilots().rows()->GetItemText(row, BoardColumn::Start);
             ASSERT_EQ(start, QStringLiteral("14:21"));
             // Drawn one at a time: the number alone, then the start time alone.
             for (const QString& column : {BoardColumn::Strich, BoardColumn::Ende, BoardColumn::Pilot,
                                           BoardColumn::Modell, BoardColumn::Start})
-                w.lvEintraege->SetItemText(row, column, QString());
+                w.board().pilots().rows()->SetItemText(row, column, QString());
             settle();
-            const QRect number = inkOfRow(w.lvEintraege, row);
-            w.lvEintraege->SetItemText(row, BoardColumn::Nr, QString());
-            w.lvEintraege->SetItemText(row, BoardColumn::Start, start);
+            const QRect number = inkOfRow(w.board().pilots().rows(), row);
+            w.board().pilots().rows()->SetItemText(row, BoardColumn::Nr, QString());
+            w.board().pilots().rows()->SetItemText(row, BoardColumn::Start, start);
             settle();
-            const QRect time = inkOfRow(w.lvEintraege, row);
+            const QRect time = inkOfRow(w.board().pilots().rows(), row);
             ASSERT_FALSE(number.isEmpty());
             ASSERT_FALSE(time.isEmpty());
             // The whole number, not cut short to fit a narrow column.
-            QFont numberFont = w.lvEintraege->font();
-            numberFont.setPixelSize(static_cast<int>(std::lround(16 * w.boardScale())));
+            QFont numberFont = w.board().pilots().rows()->font();
+            numberFont.setPixelSize(static_cast<int>(std::lround(16 * w.kiosk().scale())));
             EXPECT_NEAR(number.width(),
                         QFontMetrics(numberFont).tightBoundingRect(QString::number(count)).width(), 3)
                 << "faint edge pixels do not count as ink";
             EXPECT_LT(number.right() + 1, time.left())
                 << "number ends at " << number.right() << ", time starts at " << time.left();
-            w.FillListViews(); // the texts back for the next round
+            w.showDay(); // the texts back for the next round
         }
     }
 }

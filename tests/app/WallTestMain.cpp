@@ -2,7 +2,7 @@
 // size TAVOREN_TEST_SCREEN names ("1920x1080"), and Qt's German texts are
 // loaded as the program loads them. TAVOREN_TEST_PLATFORM=vnc runs the same
 // tests on Qt's VNC platform instead, a screen a desktop-less board shares.
-#include "app/QtGerman.h"
+#include "platform/QtGerman.h"
 
 #include <QApplication>
 #include <QFile>

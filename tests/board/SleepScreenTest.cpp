@@ -1,4 +1,4 @@
-#include "app/SleepScreen.h"
+#include "board/SleepScreen.h"
 
 #include "QtPrinters.h"
 

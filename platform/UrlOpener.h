@@ -9,12 +9,6 @@ class QUrl;
 using TUrlOpener = std::function<bool(const QUrl& url)>;
 using TMessagePresenter = std::function<void(const QString& message)>;
 
-// The process's current working directory.
-QString GetCurrentPath();
-// "tmp" under the current directory; created (with missing parents) when absent.
-QString GetWorkPath();
-// "Version: " + product version + " " + comments.
-QString GetAppVersion();
 // Opens url with the desktop; false when that raised an error, which is shown
 // as "Error: ..." when showError is set. Empty opener/presenter: the real ones.
 bool OpenURL(const QString& url, bool showError, const TUrlOpener& opener = {},

@@ -1,9 +1,5 @@
 #include "SetupHint.h"
 
-#include "BoardListView.h"
-#include "TavorenMain.h"
-#include "settings/EinstellungenDB.h"
-
 #include <QEvent>
 #include <QFileInfo>
 
@@ -64,16 +60,4 @@ bool TSetupHint::eventFilter(QObject* watched, QEvent* event)
     if (watched == parent() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QLabel::eventFilter(watched, event);
-}
-
-void TTavorenDlg::UpdateSetupHint()
-{
-    if (!SetupHint)
-        SetupHint = new TSetupHint(lvEintraege);
-    TSetupNeed need = TSetupNeed::Nothing;
-    if (fdbEinst->databaseUnreadable())
-        need = TSetupNeed::ReadableDatabase;
-    else if (!FtpData.HatFtpDaten())
-        need = TSetupNeed::ConnectionData;
-    SetupHint->showNeed(need, fdbEinst->databasePath());
 }

@@ -1,6 +1,6 @@
 // The watchdog speaks the notify protocol to a datagram socket the test binds,
 // exactly as systemd would provide it.
-#include "app/SystemdWatchdog.h"
+#include "platform/SystemdWatchdog.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>

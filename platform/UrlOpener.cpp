@@ -1,32 +1,9 @@
-#include "Vesmar_Funktionen.h"
+#include "UrlOpener.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <exception>
-
-QString GetCurrentPath()
-{
-    return QDir::currentPath();
-}
-
-QString GetWorkPath()
-{
-    const QString path = QDir(GetCurrentPath()).filePath(QStringLiteral("tmp"));
-    // Owner only: it holds the club's flight logs until they are read. A
-    // failure shows up later, when the downloads into the folder fail.
-    if (!QFileInfo(path).isDir())
-        QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
-
-QString GetAppVersion()
-{
-    return QStringLiteral("Version: ") + QStringLiteral(TAVOREN_PRODUCT_VERSION) + u' ' +
-           QStringLiteral(TAVOREN_VERSION_COMMENTS);
-}
 
 bool OpenURL(const QString& url, bool showError, const TUrlOpener& opener, const TMessagePresenter& presenter)
 {

@@ -1,18 +1,25 @@
-#include "AppTestSupport.h"
-#include "app/Vesmar_Funktionen.h"
+#include "platform/AppPaths.h"
+#include "platform/AppVersion.h"
+#include "platform/UrlOpener.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-TEST(VesmarFunktionen, AppVersionEndsWithTheBlankOfEmptyComments)
+// The project's version, as the build passes it to the program; no comments follow.
+TEST(AppVersion, IsTheProjectVersionFollowedByTheBlankOfEmptyComments)
 {
-    EXPECT_EQ(GetAppVersion(), QStringLiteral("Version: 1.6.0.0 "));
+    EXPECT_EQ(GetAppVersion(), QStringLiteral("Version: " TAVOREN_PROJECT_VERSION " "));
 }
 
-TEST_F(BoardTest, WorkPathIsTmpUnderTheCurrentDirectoryAndIsCreated)
+TEST(AppPaths, WorkPathIsTmpUnderTheCurrentDirectoryAndIsCreated)
 {
+    QTemporaryDir workDir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workDir.path()));
     const QString expected = QDir(workDir.path()).filePath(QStringLiteral("tmp"));
     ASSERT_FALSE(QFileInfo::exists(expected));
     const QString created = GetWorkPath();
@@ -24,9 +31,10 @@ TEST_F(BoardTest, WorkPathIsTmpUnderTheCurrentDirectoryAndIsCreated)
     EXPECT_EQ(QFileInfo(created).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
     // An existing folder is reused.
     EXPECT_EQ(QFileInfo(GetWorkPath()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+    QDir::setCurrent(previous);
 }
 
-TEST(VesmarFunktionen, OpenUrlEscapesQuotesAndReportsOnlyRaisedErrors)
+TEST(UrlOpener, OpenUrlEscapesQuotesAndReportsOnlyRaisedErrors)
 {
     QList<QUrl> opened;
     QStringList shown;

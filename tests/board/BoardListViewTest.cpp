@@ -1,6 +1,7 @@
-#include "app/BoardListView.h"
+#include "board/BoardListView.h"
 
-#include "AppTestSupport.h"
+#include "ListTexts.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QEvent>

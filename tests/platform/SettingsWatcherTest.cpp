@@ -1,4 +1,4 @@
-#include "app/SettingsWatcher.h"
+#include "platform/SettingsWatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

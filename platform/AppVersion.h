@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// "Version: " + product version + " " + comments.
+QString GetAppVersion();
