@@ -67,8 +67,11 @@ TBoardPage::TBoardPage(QWidget* parent)
     fSplitter->setStretchFactor(0, 0);
     fSplitter->setStretchFactor(1, 1);
     fSplitter->onHandleReleased = [this] {
+        // The height chosen is kept; the panel shows the whole rows it holds.
+        const float chosen = static_cast<float>(fDirectors->height() / fScale);
+        setPanelHeight(chosen);
         updateListLayout();
-        emit panelHeightChosen(panelHeight());
+        emit panelHeightChosen(chosen);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -138,15 +141,10 @@ void TBoardPage::setResting(bool resting)
 
 void TBoardPage::setPanelHeight(float height)
 {
-    const int panel = static_cast<int>(std::lround(height * fScale));
+    const int panel = fDirectors->wholeRowsHeight(static_cast<int>(std::lround(height * fScale)));
     fDirectors->resize(fDirectors->width(), panel);
     const int total = fSplitter->height();
     fSplitter->setSizes({panel, std::max(1, total - panel - fSplitter->handleWidth())});
-}
-
-float TBoardPage::panelHeight() const
-{
-    return static_cast<float>(fDirectors->height() / fScale);
 }
 
 void TBoardPage::setScale(qreal scale)

@@ -31,14 +31,14 @@ public:
     void setResting(bool resting);
 
     // The flight directors' panel, unscaled, so that a stored height means
-    // the same share of every screen.
+    // the same share of every screen. The panel shrinks to the whole rows
+    // that height holds: the rest goes to the pilots.
     void setPanelHeight(float height);
-    float panelHeight() const;
 
     void setScale(qreal scale);
 
 signals:
-    // The user let go of the splitter: the panel has its new height.
+    // The user let go of the splitter at this height, unscaled.
     void panelHeightChosen(float height);
 
 private:

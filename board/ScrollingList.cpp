@@ -3,7 +3,6 @@
 #include "BoardColumns.h"
 #include "BoardLook.h"
 
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -124,6 +123,17 @@ void TScrollingList::alignToWholeRows()
     }
 }
 
+int TScrollingList::wholeRowsHeight(int room) const
+{
+    // The top of the list is the top of the panel; below its last row the
+    // usual margin, or less where less is left.
+    const int rowHeight = fRows->rowHeight();
+    const int rows = room / rowHeight;
+    const int height =
+        rows * rowHeight + std::min(room - rows * rowHeight, BoardLook::scaled(kListMargin, fScale));
+    return height >= minimumHeight() ? height : room;
+}
+
 void TScrollingList::fitNumberColumn()
 {
     // Plus a gap, so that numbers never touch the start time; the header's
@@ -140,19 +150,4 @@ void TScrollingList::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     alignToWholeRows();
     updateScrolling();
-}
-
-void TScrollingList::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    // The room below the last whole row belongs to the list: in the panel's
-    // colour it would show as a strip of up to a row's height. Only the
-    // list's usual margin keeps the panel's colour.
-    const QRect list = fRows->geometry();
-    const int margin = std::min(BoardLook::scaled(kListMargin, fScale), height() - list.bottom() - 1);
-    const QRect below(list.left(), list.bottom() + 1, list.width(), height() - margin - list.bottom() - 1);
-    if (below.height() > 0) {
-        QPainter painter(this);
-        painter.fillRect(below, fRows->viewport()->palette().brush(fRows->viewport()->backgroundRole()));
-    }
 }

@@ -48,14 +48,17 @@ public:
 
     void setScale(qreal scale);
     // Keeps the list's height a whole number of rows; the rest goes to the
-    // margin below it, which is painted in the list's own colour.
+    // margin below it.
     void alignToWholeRows();
+    // The panel height, at most room, that holds whole rows and the margin
+    // below them: no strip of the panel's colour is left over. Room itself
+    // where that would be below the panel's minimum height.
+    int wholeRowsHeight(int room) const;
     // The number column is as wide as the largest number shown.
     void fitNumberColumn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     TBoardListView* fRows;

@@ -274,7 +274,8 @@ TEST_F(BoardScrollTest, SplitterReleasedAfterStopStoresTheHeightAndMovesAnOverfl
     named<TBoardSplitter>(w, "Splitter1")->setSizes({300, sizes[0] + sizes[1] - 300});
     settle();
     named<TBoardSplitter>(w, "Splitter1")->onHandleReleased();
-    EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(), 300);
+    EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(), 6 * 44 + 3)
+        << "the whole rows of 300 px and the margin";
     EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 300.0f);
     TFtpDataRec stored;
     TViewerDBManager().LoadEinstellungen(stored);

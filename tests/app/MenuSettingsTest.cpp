@@ -205,11 +205,12 @@ TEST_F(BoardTest, ReleasingTheSplitterStoresTheHeightForTheNextStart)
     QApplication::sendEvent(handle, &release);
     EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, 305.0f);
     EXPECT_EQ(w.board().directors().rows()->height(), 264) << "re-aligned to whole rows";
+    EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(), 264 + 3) << "the panel shrinks to them";
     EXPECT_FLOAT_EQ(storedSettings().pFlugleiterHeight, 305.0f);
 
     createWindow();
     showWindow();
-    EXPECT_EQ(named<QWidget>(*window, "pFlugleiter")->height(), 305);
+    EXPECT_EQ(named<QWidget>(*window, "pFlugleiter")->height(), 264 + 3);
 }
 
 class SettingsWhileRunningTest : public ServerBoardTest

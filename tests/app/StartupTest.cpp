@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -138,7 +139,9 @@ TEST_F(BoardTest, FetchIntervalsOfADayOrMoreCountAsTheDefault)
     }
 }
 
-// The lists always show whole rows, whatever height the panel has.
+// The lists always show whole rows, whatever height is stored; the panel
+// shrinks to the rows it holds and the list's margin, so that no strip of the
+// panel's colour is left between the rows and the splitter.
 TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
 {
     for (const int panelHeight : {220, 250, 301}) {
@@ -148,9 +151,11 @@ TEST_F(BoardTest, StoredPanelHeightIsUsedAndListsShowWholeRows)
         provision(settings);
         TTavorenDlg& w = createWindow();
         showWindow();
-        EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(), panelHeight);
-        EXPECT_EQ(w.board().directors().rows()->height(),
-                  panelHeight / TScrollingList::kRowHeight * TScrollingList::kRowHeight);
+        const int wholeRows = panelHeight / TScrollingList::kRowHeight * TScrollingList::kRowHeight;
+        EXPECT_EQ(w.board().directors().rows()->height(), wholeRows);
+        EXPECT_EQ(named<QWidget>(w, "pFlugleiter")->height(),
+                  wholeRows + std::min(panelHeight - wholeRows, 3));
+        EXPECT_FLOAT_EQ(w.ftpData().pFlugleiterHeight, static_cast<float>(panelHeight)) << "kept as stored";
         EXPECT_EQ(w.board().pilots().rows()->height() % TScrollingList::kRowHeight, 0);
         EXPECT_GT(w.board().pilots().rows()->height(), 0);
     }

@@ -108,6 +108,10 @@ TEST_F(WallTest, KioskCoversTheScreenWithRowsScaledByOneFactor)
             << named<QWidget>(w, "pFlugleiter")->height();
         EXPECT_GE(list->height(), list->rowHeight());
     }
+    // The flight directors' panel ends with its rows and their margin: no
+    // strip of the panel's colour above the splitter.
+    EXPECT_LE(named<QWidget>(w, "pFlugleiter")->height() - w.board().directors().rows()->height(),
+              std::lround(3 * expectedScale()));
     // The header bar grows with the rows.
     EXPECT_EQ(named<TBoardListView>(w, "ListViewHeaderPiloten")->height(), std::lround(30 * expectedScale()));
     // So do the labels, also those with a style sheet of their own.
