@@ -61,7 +61,7 @@ TEST_F(BoardTest, InfoPageShowsTheVersionEveryTimeAndTitleBarLeadsBack)
             w.lbAppVersion->setText(QStringLiteral("App-Version:"));
         w.ShowMenu(true);
         emit w.lbMenu->itemClicked(w.lbItemInfo);
-        EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("Viewer-Version: 1.6.0.0 "));
+        EXPECT_EQ(w.lbAppVersion->text(), QStringLiteral("Viewer-Version: " TAVOREN_PROJECT_VERSION " "));
         EXPECT_EQ(w.TabControl->currentWidget(), w.tabInfo);
         EXPECT_TRUE(w.memLizenzInfo->toPlainText().startsWith(QStringLiteral("FTP Tavoren – Anzeigetafel")));
         EXPECT_EQ(w.imageVesmar->pixmap().height(), 96);

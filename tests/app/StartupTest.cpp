@@ -55,7 +55,7 @@ TEST_F(BoardTest, StartsIdleWithoutCompleteConnectionData)
 TEST_F(BoardTest, WindowShowsVersionHeadersAndCreatesTheWorkingFolder)
 {
     TTavorenDlg& w = createWindow();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("FTP Tavoren Version: 1.6.0.0 "));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("FTP Tavoren Version: " TAVOREN_PROJECT_VERSION " "));
     EXPECT_TRUE(QFileInfo(QDir(workDir.path()).filePath(QStringLiteral("tmp"))).isDir());
     EXPECT_FALSE(w.TabControl->tabBar()->isVisibleTo(&w));
     ASSERT_EQ(w.ListViewHeaderFlugleiter->RowCount(), 1);

@@ -329,7 +329,8 @@ TEST_F(UnattendedBoardTest, EveryFetchWritesOneJournalLineWithoutThePassword)
 
     const QStringList lines = captured.filter(QStringLiteral("tavoren.abruf "));
     ASSERT_EQ(lines.size(), 5) << captured.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("Tavoren startet, Version: 1.6.0.0, Arbeitsordner ")));
+    EXPECT_TRUE(lines[0].contains(
+        QStringLiteral("Tavoren startet, Version: " TAVOREN_PROJECT_VERSION ", Arbeitsordner ")));
     EXPECT_EQ(lines[1], QStringLiteral("tavoren.abruf Abruf 17.05.2025 15:00:00: 1 Dateien, 2 neue Einträge, "
                                        "0 Landezeiten übernommen"));
     // The first connection's key, once, kept after the fetch that learned it.

@@ -8,7 +8,7 @@
 
 TEST(VesmarFunktionen, AppVersionEndsWithTheBlankOfEmptyComments)
 {
-    EXPECT_EQ(GetAppVersion(), QStringLiteral("Version: 1.6.0.0 "));
+    EXPECT_EQ(GetAppVersion(), QStringLiteral("Version: " TAVOREN_PROJECT_VERSION " "));
 }
 
 TEST_F(BoardTest, WorkPathIsTmpUnderTheCurrentDirectoryAndIsCreated)
