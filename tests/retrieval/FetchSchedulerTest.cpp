@@ -224,6 +224,7 @@ TEST_F(FetchSchedulerTest, AFetchPastItsDeadlineIsGivenUpAndAStuckOneMakesTheBoa
     folder.hold();
     apply();
     ASSERT_TRUE(scheduler->isFetching());
+    ASSERT_TRUE(waitUntil([this] { return folder.waiting() == 1; })) << "the fetch hangs in the server";
     EXPECT_EQ(scheduler->fetchDeadlineMs(), 60'000);
 
     after(59'000);
@@ -242,6 +243,7 @@ TEST_F(FetchSchedulerTest, AFetchPastItsDeadlineIsGivenUpAndAStuckOneMakesTheBoa
     EXPECT_FALSE(scheduler->isFetching());
     after(TFetchScheduler::kStuckAfterMs);
     EXPECT_FALSE(scheduler->isHealthy());
+    EXPECT_EQ(folder.waiting(), 1) << "no second fetch besides the stuck one";
 
     // The server goes away: the thread ends, nothing of it is taken, the board
     // is healthy again and the retry that fell due meanwhile begins.
