@@ -224,7 +224,7 @@ TEST_F(FetchSchedulerTest, AFetchPastItsDeadlineIsGivenUpAndAStuckOneMakesTheBoa
     folder.hold();
     apply();
     ASSERT_TRUE(scheduler->isFetching());
-    ASSERT_TRUE(waitUntil([this] { return folder.waiting() == 1; })) << "the fetch hangs in the server";
+    ASSERT_TRUE(folder.awaitWaiting(1)) << "the fetch hangs in the server";
     EXPECT_EQ(scheduler->fetchDeadlineMs(), 60'000);
 
     after(59'000);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -18,6 +19,7 @@ struct TFolderServer::State
     const QString root;
     mutable std::mutex mutex;
     std::condition_variable released;
+    std::condition_variable arrived;
     bool away = false;
     bool held = false;
     int waiting = 0;
@@ -29,6 +31,7 @@ struct TFolderServer::State
     void answer(std::unique_lock<std::mutex>& lock)
     {
         ++waiting;
+        arrived.notify_all();
         released.wait(lock, [this] { return !held || away; });
         --waiting;
         if (away)
@@ -217,6 +220,13 @@ int TFolderServer::waiting() const
 {
     const std::lock_guard lock(fState->mutex);
     return fState->waiting;
+}
+
+bool TFolderServer::awaitWaiting(int calls) const
+{
+    std::unique_lock lock(fState->mutex);
+    return fState->arrived.wait_for(lock, std::chrono::minutes(1),
+                                    [this, calls] { return fState->waiting >= calls; });
 }
 
 int TFolderServer::logins() const

@@ -42,6 +42,9 @@ public:
     void release();
     // Calls waiting in hold() right now.
     int waiting() const;
+    // Blocks until that many calls wait in hold(); false if they have not
+    // after a minute (a broken test, not a slow one).
+    bool awaitWaiting(int calls) const;
     // Connects that got as far as the login, refused keys not counted.
     int logins() const;
 
