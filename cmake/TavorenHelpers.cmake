@@ -58,8 +58,9 @@ function(tavoren_test_executable name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tavoren_options)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # The version a program must show is the project's, whatever it is at the time.
   target_compile_definitions(${name} PRIVATE TAVOREN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+    TAVOREN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TAVOREN_PROJECT_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # tavoren_add_test(name SOURCES ... LIBS ...): a test program whose cases CTest

@@ -98,7 +98,8 @@ struct TFtpManager::Private
 
 TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName,
                          const QString& Password, const QString& Port, const QString& FtpDir,
-                         TFtpMessagePresenter presenter, const QString& ServerKey)
+                         TFtpMessagePresenter presenter, const QString& ServerKey,
+                         const TransportFactory& makeTransport)
     : d(std::make_unique<Private>())
 {
     d->fFtpDir = FtpDir;
@@ -109,10 +110,12 @@ TFtpManager::TFtpManager(bool UseFTPS, const QString& HostName, const QString& U
     const RemoteLogin login{TrimBlanksAndControls(HostName), d->fPort, TrimBlanksAndControls(UserName),
                             TrimBlanksAndControls(Password), TrimBlanksAndControls(ServerKey)};
     Private* self = d.get();
-    d->fClient = createTransport(UseFTPS ? TransportKind::Ftps : TransportKind::Sftp, login,
-                                 [self](const QString& message) {
-                                     self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
-                                 });
+    const ServerErrorHandler onServerError = [self](const QString& message) {
+        self->SetErrorMessage(QStringLiteral("Client Error: ") + message);
+    };
+    const TransportKind kind = UseFTPS ? TransportKind::Ftps : TransportKind::Sftp;
+    d->fClient = makeTransport ? makeTransport(kind, login, onServerError)
+                               : createTransport(kind, login, onServerError);
 }
 
 void TFtpManager::setTransferLimits(const TransferLimits& limits)

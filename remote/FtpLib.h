@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TransferLimits.h"
+#include "Transports.h"
 #include "logdata/DateTimeUtil.h"
 
 #include <QString>
@@ -73,10 +74,11 @@ class TFtpManager
 public:
     // ServerKey: the key the server must show before it gets the password
     // (SFTP "SHA256:…", FTPS "sha256//…"); empty: the first one seen is
-    // taken and expected from then on by this manager.
+    // taken and expected from then on by this manager. makeTransport gets
+    // the login made of these fields; empty: the real SFTP or FTPS transport.
     TFtpManager(bool UseFTPS, const QString& HostName, const QString& UserName, const QString& Password,
                 const QString& Port, const QString& FtpDir, TFtpMessagePresenter presenter = {},
-                const QString& ServerKey = QString());
+                const QString& ServerKey = QString(), const TransportFactory& makeTransport = {});
     ~TFtpManager();
     TFtpManager(const TFtpManager&) = delete;
     TFtpManager& operator=(const TFtpManager&) = delete;

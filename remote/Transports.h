@@ -18,3 +18,9 @@ using ServerErrorHandler = std::function<void(const QString&)>;
 // own (its errors are thrown), so it ignores onServerError.
 std::unique_ptr<RemoteTransport> createTransport(TransportKind kind, const RemoteLogin& login,
                                                  const ServerErrorHandler& onServerError);
+
+// Makes the transport a connection talks through, in the manner of
+// createTransport (which an empty factory stands for). Tests pass one that
+// serves a local folder.
+using TransportFactory = std::function<std::unique_ptr<RemoteTransport>(
+    TransportKind kind, const RemoteLogin& login, const ServerErrorHandler& onServerError)>;

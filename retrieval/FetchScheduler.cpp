@@ -14,8 +14,8 @@ constexpr int kHeartbeatMs = 1000;
 } // namespace
 
 TFetchScheduler::TFetchScheduler(std::function<QDateTime()> now, std::function<QString()> workPath,
-                                 QObject* parent, int commandTimeoutMs)
-    : QObject(parent), fNow(std::move(now)), fCore(std::move(workPath)),
+                                 QObject* parent, int commandTimeoutMs, TransportFactory makeTransport)
+    : QObject(parent), fNow(std::move(now)), fCore(std::move(workPath), std::move(makeTransport)),
       fScreenCommands(nullptr, commandTimeoutMs)
 {
     fCore.ResetForNewDay(this->now().date());

@@ -38,8 +38,11 @@ public:
     static constexpr int kRestHeartbeatMs = 60 * 1000;
 
     // commandTimeoutMs: how long the screen's power commands may take.
+    // makeTransport: what the fetches connect through (see TRetrievalCore);
+    // empty: the real SFTP or FTPS transport.
     TFetchScheduler(std::function<QDateTime()> now, std::function<QString()> workPath,
-                    QObject* parent = nullptr, int commandTimeoutMs = TCommandRunner::kDefaultTimeoutMs);
+                    QObject* parent = nullptr, int commandTimeoutMs = TCommandRunner::kDefaultTimeoutMs,
+                    TransportFactory makeTransport = {});
     ~TFetchScheduler() override;
 
     // Takes effect at once between fetches; during a fetch or a pause once

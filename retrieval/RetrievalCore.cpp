@@ -116,8 +116,9 @@ private:
 
 } // namespace
 
-TRetrievalCore::TRetrievalCore(std::function<QString()> workPath)
-    : fWorkPath(std::move(workPath)), fAktuelleEintraege(std::make_unique<TListOfEintraege>()),
+TRetrievalCore::TRetrievalCore(std::function<QString()> workPath, TransportFactory makeTransport)
+    : fWorkPath(std::move(workPath)), fMakeTransport(std::move(makeTransport)),
+      fAktuelleEintraege(std::make_unique<TListOfEintraege>()),
       fAktuelleFlugleiter(std::make_unique<TListOfEintraege>()), fImporter(std::make_unique<TOrnakImporter>())
 {}
 
@@ -142,6 +143,7 @@ TDownloadJob TRetrievalCore::prepareDownload(const TFtpDataRec& connection) cons
     job.workPath = fWorkPath;
     job.alreadyRead = fOldFileList;
     job.failures = fTransferFailures;
+    job.makeTransport = fMakeTransport;
     return job;
 }
 
@@ -154,7 +156,7 @@ TDownloadOutcome TRetrievalCore::DownloadFiles(const TDownloadJob& job)
         const TFtpDataRec& c = job.connection;
         // One connection per fetch, owned by the thread that runs it.
         TFtpManager ftp(c.UseFTPS, c.FtpUrl, c.FtpBenutzername, c.FtpPasswort, c.FtpPort, c.FtpVerzeichnis,
-                        TFtpMessagePresenter(), c.ServerSchluessel);
+                        TFtpMessagePresenter(), c.ServerSchluessel, job.makeTransport);
         ftp.setSilentMode(true);
         ftp.setTransferLimits({.maxFileBytes = XmlFileLoader::maxFileSize});
         ftp.setDeadline(job.deadline);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logdata/ViewerConst.h"
+#include "remote/Transports.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,6 +32,8 @@ struct TDownloadJob
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     // No call to the server waits past it.
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // Called on the thread that runs the job, through this copy; empty: the real transports.
+    TransportFactory makeTransport;
 };
 
 struct TDownloadOutcome
@@ -88,7 +91,10 @@ public:
     static constexpr int kMaxTransferFailures = 3;
 
     // workPath: the local folder for downloads, created when missing.
-    explicit TRetrievalCore(std::function<QString()> workPath);
+    // makeTransport: what the fetches connect through; empty: the real SFTP or
+    // FTPS transport. Each fetch calls it on the thread that runs the fetch, so
+    // whatever it captures must be safe to use from there.
+    explicit TRetrievalCore(std::function<QString()> workPath, TransportFactory makeTransport = {});
     ~TRetrievalCore();
     TRetrievalCore(const TRetrievalCore&) = delete;
     TRetrievalCore& operator=(const TRetrievalCore&) = delete;
@@ -123,6 +129,7 @@ private:
     void importFile(const QString& path, TFetchResult& result);
 
     std::function<QString()> fWorkPath;
+    TransportFactory fMakeTransport;
     QDate fDay;
     std::unique_ptr<TListOfEintraege> fAktuelleEintraege;
     std::unique_ptr<TListOfEintraege> fAktuelleFlugleiter;

@@ -15,27 +15,15 @@ void collectJournal(QtMsgType, const QMessageLogContext& context, const QString&
         *gJournal << message;
 }
 
-struct TRest
-{
-    bool asleep;
-    QDateTime wakeAt;
-    friend bool operator==(const TRest&, const TRest&) = default;
-};
-
-void PrintTo(const TRest& rest, std::ostream* os)
-{
-    *os << (rest.asleep ? "asleep until " : "awake ") << rest.wakeAt.toString(Qt::ISODate).toStdString();
-}
-
 QDateTime on(int day, const char* time)
 {
     return QDateTime(QDate(2025, 5, day),
                      QTime::fromString(QString::fromUtf8(time), QStringLiteral("HH:mm:ss")));
 }
 
-// The operating hours with the injected clock, against a real FTPS server
-// that writes down every command it gets: a login shows as a USER line.
-// The screen commands are real programs that write down what they did.
+// The operating hours with the injected clock, against the folder server,
+// which counts the logins. The screen commands are real programs that write
+// down what they did.
 class FetchSchedulerRestTest : public FetchSchedulerTest
 {
 protected:
@@ -62,29 +50,17 @@ protected:
 
     void makeScheduler(int commandTimeoutMs = TCommandRunner::kDefaultTimeoutMs)
     {
-        scheduler.reset();
-        fetches = 0;
-        rests.clear();
-        statuses.clear();
-        scheduler = std::make_unique<TFetchScheduler>([this] { return clock; }, [this] { return tmpPath(); },
-                                                      nullptr, commandTimeoutMs);
-        QObject::connect(scheduler.get(), &TFetchScheduler::fetchStarted, [this] { ++fetches; });
-        QObject::connect(scheduler.get(), &TFetchScheduler::fetchFinished,
-                         [this](const TFetchResult& result) { results.push_back(result); });
-        QObject::connect(scheduler.get(), &TFetchScheduler::restChanged,
-                         [this](bool asleep, const QDateTime& wakeAt) {
-                             rests.push_back({asleep, wakeAt});
-                         });
-        QObject::connect(scheduler.get(), &TFetchScheduler::supervisorStatus,
-                         [this](const QString& text) { statuses << text; });
-        QObject::connect(scheduler.get(), &TFetchScheduler::dayChanged, [this] { ++dayChanges; });
+        FetchSchedulerTest::makeScheduler(commandTimeoutMs);
         QObject::connect(&scheduler->screenCommands(), &TCommandRunner::finished,
                          [this](const TCommandOutcome& outcome) { commands.push_back(outcome); });
     }
 
-    void startFtps() { startServer(true, {QStringLiteral("--command-log"), commandLogPath()}); }
-    // Each listing and each opened file waits a second: a fetch that takes a while.
-    void startSlowSftp() { startServer(false, {QStringLiteral("--delay"), QStringLiteral("1")}); }
+    // A real FTPS server that writes down every command it gets: a login shows as a USER line.
+    void startFtps()
+    {
+        startServer(true, {QStringLiteral("--command-log"), commandLogPath()});
+        makeScheduler();
+    }
 
     QString screenLogPath() const { return QDir(workDir.path()).filePath(QStringLiteral("bildschirm.log")); }
     QString commandLogPath() const { return QDir(workDir.path()).filePath(QStringLiteral("ftps.log")); }
@@ -97,6 +73,8 @@ protected:
     }
     int logins() const
     {
+        if (!server)
+            return folder.logins();
         return static_cast<int>(linesOf(commandLogPath()).filter(QStringLiteral("USER ")).size());
     }
     // What the screen commands did, once they have ended.
@@ -111,26 +89,14 @@ protected:
         writeLog(QDate(2025, 5, day), pilot + QStringLiteral(".xml"), pilot);
     }
 
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 60'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
-    int fetches = 0;
-    int dayChanges = 0;
-    std::vector<TRest> rests;
     std::vector<TCommandOutcome> commands;
-    QStringList statuses;
     QStringList journal;
 
 private:
     QtMessageHandler fPreviousHandler = nullptr;
 };
 
+// End to end, against the real FTPS server.
 TEST_F(FetchSchedulerRestTest, ADayWithAWindowRestsFromItsEndToItsStartWithoutALogin)
 {
     startFtps();
@@ -190,7 +156,6 @@ TEST_F(FetchSchedulerRestTest, ADayWithAWindowRestsFromItsEndToItsStartWithoutAL
 
 TEST_F(FetchSchedulerRestTest, AWindowOverMidnightIsAwakeAcrossItAndRestsByDay)
 {
-    startFtps();
     writeDayLog(18, QStringLiteral("Nachtflug"));
     settings.Betriebszeit = TBetriebszeit::fromMinutes(18 * 60, 2 * 60);
     clock = on(17, "12:00:00");
@@ -204,6 +169,7 @@ TEST_F(FetchSchedulerRestTest, AWindowOverMidnightIsAwakeAcrossItAndRestsByDay)
     EXPECT_FALSE(scheduler->isAsleep());
     EXPECT_EQ(fetches, 1);
     waitForFetch();
+    EXPECT_EQ(screen(), (QStringList{QStringLiteral("aus"), QStringLiteral("an")}));
     at(on(17, "23:59:59"));
     waitForFetch();
     at(on(18, "00:00:00"));
@@ -222,7 +188,6 @@ TEST_F(FetchSchedulerRestTest, AWindowOverMidnightIsAwakeAcrossItAndRestsByDay)
 // As the window starts a board: the settings after the first paint, then start().
 TEST_F(FetchSchedulerRestTest, ABoardStartedOutsideItsHoursStartsAsleepWithoutALogin)
 {
-    startFtps();
     settings.Kiosk = false;
     struct Case
     {
@@ -259,7 +224,6 @@ TEST_F(FetchSchedulerRestTest, ABoardStartedOutsideItsHoursStartsAsleepWithoutAL
 
 TEST_F(FetchSchedulerRestTest, AChangedWindowTakesEffectAtOnceAsleepOrAwake)
 {
-    startFtps();
     clock = on(17, "22:00:00");
     apply();
     ASSERT_TRUE(scheduler->isAsleep());
@@ -294,7 +258,6 @@ TEST_F(FetchSchedulerRestTest, AChangedWindowTakesEffectAtOnceAsleepOrAwake)
 
 TEST_F(FetchSchedulerRestTest, ATapWakesTheRestingBoardForFiveMinutesWithAFetch)
 {
-    startFtps();
     clock = on(17, "22:00:00");
     apply();
     ASSERT_TRUE(scheduler->isAsleep());
@@ -304,6 +267,7 @@ TEST_F(FetchSchedulerRestTest, ATapWakesTheRestingBoardForFiveMinutesWithAFetch)
     EXPECT_EQ(fetches, 1);
     waitForFetch();
     EXPECT_EQ(logins(), 1);
+    EXPECT_EQ(screen(), (QStringList{QStringLiteral("aus"), QStringLiteral("an")}));
     EXPECT_EQ(journalWith(QStringLiteral("Ruhezeit unterbrochen: Tafel wach bis 22:05")).size(), 1);
     at(on(17, "22:04:59"));
     EXPECT_FALSE(scheduler->isAsleep());
@@ -326,8 +290,7 @@ TEST_F(FetchSchedulerRestTest, ATapWakesTheRestingBoardForFiveMinutesWithAFetch)
 // ends that too, and the start tries at once.
 TEST_F(FetchSchedulerRestTest, TheEndOfTheHoursAlsoEndsARetryBackOff)
 {
-    startFtps();
-    server->stop();
+    folder.goAway();
     clock = on(17, "20:59:00");
     apply();
     waitForFetch();
@@ -351,7 +314,7 @@ TEST_F(FetchSchedulerRestTest, TheEndOfTheHoursAlsoEndsARetryBackOff)
 
 TEST_F(FetchSchedulerRestTest, AFetchUnderWayAtTheEndFinishesFirst)
 {
-    startSlowSftp();
+    folder.hold();
     writeDayLog(17, QStringLiteral("Anna"));
     clock = on(17, "20:59:59");
     apply();
@@ -359,6 +322,7 @@ TEST_F(FetchSchedulerRestTest, AFetchUnderWayAtTheEndFinishesFirst)
     at(on(17, "21:00:00"));
     EXPECT_FALSE(scheduler->isAsleep()) << "not while the fetch brings its files";
     EXPECT_TRUE(rests.empty());
+    folder.release();
     waitForFetch();
     EXPECT_TRUE(scheduler->isAsleep());
     ASSERT_EQ(results.size(), 1u);
@@ -386,7 +350,6 @@ TEST_F(FetchSchedulerRestTest, FailingOrHangingScreenCommandsChangeNothingElse)
         {"tavoren-gibt-es-nicht", "sleep 30", S::FailedToStart, S::TimedOut,
          "hing und wurde nach 0.3 s beendet"},
     };
-    startFtps();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aus);
         clock = on(17, "20:59:00");

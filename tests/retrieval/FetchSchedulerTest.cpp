@@ -1,21 +1,13 @@
 #include "FetchSchedulerFixture.h"
-#include "FlightLogXml.h"
 #include "QtPrinters.h"
-#include "TestServer.h"
-#include "logdata/OrnakImportLib.h"
-#include "logdata/RegionalFormat.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST_F(FetchSchedulerTest, StartFetchesAtOnceAndTheNextFetchComesAWholeIntervalAfterTheEnd)
 {
-    startServer();
     writeLog(clock.date(), QStringLiteral("a.xml"), QStringLiteral("Anna"));
     apply();
     ASSERT_TRUE(scheduler->start());
@@ -40,12 +32,25 @@ TEST_F(FetchSchedulerTest, StartFetchesAtOnceAndTheNextFetchComesAWholeIntervalA
 
 TEST_F(FetchSchedulerTest, WithoutConnectionDataNothingStarts)
 {
-    apply();
-    EXPECT_FALSE(scheduler->start());
-    EXPECT_FALSE(scheduler->isRunning());
-    EXPECT_FALSE(scheduler->isFetching());
+    const std::pair<const char*, QString TFtpDataRec::*> cases[] = {
+        {"no host", &TFtpDataRec::FtpUrl},
+        {"no user", &TFtpDataRec::FtpBenutzername},
+        {"no password", &TFtpDataRec::FtpPasswort}};
+    for (const auto& [name, field] : cases) {
+        SCOPED_TRACE(name);
+        makeScheduler();
+        TFtpDataRec incomplete = settings;
+        incomplete.*field = QStringLiteral(" \t");
+        incomplete.Kiosk = true; // would start by itself with complete data
+        scheduler->setSettings(incomplete);
+        EXPECT_FALSE(scheduler->start());
+        EXPECT_FALSE(scheduler->isRunning());
+        EXPECT_FALSE(scheduler->isFetching());
+        EXPECT_EQ(folder.logins(), 0);
+    }
 }
 
+// End to end, against the real SFTP server.
 TEST_F(FetchSchedulerTest, StopKeepsTheRowsAndStartFetchesAtOnce)
 {
     startServer();
@@ -69,10 +74,7 @@ TEST_F(FetchSchedulerTest, StopKeepsTheRowsAndStartFetchesAtOnce)
 // Design mode: a real error stops the cycle, and nothing restarts it behind the message box.
 TEST_F(FetchSchedulerTest, AFailedFetchStopsTheDesignCycleForGood)
 {
-    startServer();
-    const quint16 port = server->port();
-    server->stop();
-    settings.FtpPort = QString::number(port);
+    folder.goAway();
     apply();
     QStringList order;
     QObject::connect(scheduler.get(), &TFetchScheduler::fetchFinished,
@@ -98,12 +100,9 @@ TEST_F(FetchSchedulerTest, AFailedFetchStopsTheDesignCycleForGood)
 // Kiosk: the board retries after 30 s, doubling up to the interval, and starts afresh once a fetch works.
 TEST_F(FetchSchedulerTest, KioskRetriesBackOffUpToTheIntervalAndResetAfterSuccess)
 {
-    startServer();
-    const quint16 port = server->port();
-    server->stop();
+    folder.goAway();
     settings.Kiosk = true;
     settings.FtpIntervall = 5;
-    settings.FtpPort = QString::number(port);
     apply(); // complete data: an unattended board starts by itself
     ASSERT_TRUE(scheduler->isRunning());
     QStringList statusLines;
@@ -124,8 +123,7 @@ TEST_F(FetchSchedulerTest, KioskRetriesBackOffUpToTheIntervalAndResetAfterSucces
         << statusLines.back().toStdString();
 
     waitForFetch();
-    server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"), true,
-                                   {QStringLiteral("--port"), QString::number(port)});
+    folder.comeBack();
     writeLog(clock.date(), QStringLiteral("a.xml"), QStringLiteral("Anna"));
     at(scheduler->nextFetch());
     waitForFetch();
@@ -159,12 +157,9 @@ TEST_F(FetchSchedulerTest, AFetchSpanningMidnightLeavesOnlyTheNewDaysRows)
         const QDate sunday(2025, 5, 18);
         const QDate monday(2025, 5, 19);
         clock = QDateTime(sunday, QTime(23, 59, 58));
-        results.clear();
-        scheduler = std::make_unique<TFetchScheduler>([this] { return clock; }, [this] { return tmpPath(); });
-        QObject::connect(scheduler.get(), &TFetchScheduler::fetchFinished,
-                         [this](const TFetchResult& result) { results.push_back(result); });
-        // Each listing is answered after a second: the fetch outlasts midnight.
-        startServer(false, {QStringLiteral("--delay"), QStringLiteral("1")});
+        makeScheduler();
+        // The server answers only after midnight.
+        folder.hold();
         writeLog(sunday, QStringLiteral("log.xml"), QStringLiteral("Gestern"));
         writeLog(monday, QStringLiteral("log.xml"), QStringLiteral("Heute"));
         settings.Kiosk = kiosk;
@@ -173,6 +168,8 @@ TEST_F(FetchSchedulerTest, AFetchSpanningMidnightLeavesOnlyTheNewDaysRows)
         scheduler->start();
         ASSERT_TRUE(scheduler->isFetching());
         at(QDateTime(monday, QTime(0, 0, 6)));
+        EXPECT_TRUE(scheduler->isFetching());
+        folder.release();
         waitForFetch();
         ASSERT_FALSE(results.empty());
         EXPECT_TRUE(results.back().discarded);
@@ -183,7 +180,6 @@ TEST_F(FetchSchedulerTest, AFetchSpanningMidnightLeavesOnlyTheNewDaysRows)
         waitForFetch();
         EXPECT_EQ(pilots(), QStringList{QStringLiteral("Heute")});
         EXPECT_FALSE(QFile::exists(QDir(tmpPath()).filePath(QStringLiteral("log.xml"))));
-        server->stop();
         QDir(serverRoot.path()).removeRecursively();
         QDir().mkpath(serverRoot.path());
     }
@@ -193,7 +189,7 @@ TEST_F(FetchSchedulerTest, AFetchSpanningMidnightLeavesOnlyTheNewDaysRows)
 // change nothing until it has ended.
 TEST_F(FetchSchedulerTest, SettingsAndThePauseWaitForTheFetchUnderWay)
 {
-    startServer(false, {QStringLiteral("--delay"), QStringLiteral("1")});
+    folder.hold();
     writeLog(clock.date(), QStringLiteral("a.xml"), QStringLiteral("Anna"));
     apply();
     scheduler->start();
@@ -205,6 +201,7 @@ TEST_F(FetchSchedulerTest, SettingsAndThePauseWaitForTheFetchUnderWay)
     EXPECT_FALSE(scheduler->nextFetch().isValid()) << "no countdown while a fetch runs";
     EXPECT_EQ(scheduler->settings().FtpIntervall, 2) << "the fetch ends under the settings it began with";
     clock = clock.addSecs(3);
+    folder.release();
     waitForFetch();
     EXPECT_EQ(scheduler->settings().FtpIntervall, 7);
     EXPECT_EQ(scheduler->nextFetch(), clock.addSecs(7 * 60));
@@ -221,13 +218,13 @@ TEST_F(FetchSchedulerTest, SettingsAndThePauseWaitForTheFetchUnderWay)
 // counts as failed; if its thread then never ends, the board is unhealthy.
 TEST_F(FetchSchedulerTest, AFetchPastItsDeadlineIsGivenUpAndAStuckOneMakesTheBoardUnhealthy)
 {
-    startServer();
     writeLog(clock.date(), QStringLiteral("a.xml"), QStringLiteral("Anna"));
     settings.Kiosk = true;
     settings.FtpIntervall = 1;
-    server->freeze();
+    folder.hold();
     apply();
     ASSERT_TRUE(scheduler->isFetching());
+    ASSERT_TRUE(folder.awaitWaiting(1)) << "the fetch hangs in the server";
     EXPECT_EQ(scheduler->fetchDeadlineMs(), 60'000);
 
     after(59'000);
@@ -246,15 +243,12 @@ TEST_F(FetchSchedulerTest, AFetchPastItsDeadlineIsGivenUpAndAStuckOneMakesTheBoa
     EXPECT_FALSE(scheduler->isFetching());
     after(TFetchScheduler::kStuckAfterMs);
     EXPECT_FALSE(scheduler->isHealthy());
+    EXPECT_EQ(folder.waiting(), 1) << "no second fetch besides the stuck one";
 
     // The server goes away: the thread ends, nothing of it is taken, the board
     // is healthy again and the retry that fell due meanwhile begins.
-    server->stop();
-    QElapsedTimer waited;
-    waited.start();
-    while (results.size() < 2 && waited.elapsed() < 60'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(results.size(), 2u);
+    folder.goAway();
+    ASSERT_TRUE(waitUntil([this] { return results.size() == 2 && !scheduler->isFetching(); }));
     EXPECT_TRUE(scheduler->isHealthy());
     EXPECT_TRUE(results[1].failed()) << "nobody listens any more";
     EXPECT_TRUE(pilots().isEmpty());
@@ -270,5 +264,44 @@ TEST_F(FetchSchedulerTest, TheDeadlineIsTheIntervalButNeverMoreThanFiveMinutes)
         settings.FtpIntervall = minutes;
         apply();
         EXPECT_EQ(scheduler->fetchDeadlineMs(), deadline);
+    }
+}
+
+// A key learned at a first connection goes to the settings of that server
+// only, and never over a key set while the fetch ran.
+TEST_F(FetchSchedulerTest, ALearnedKeyIsKeptOnlyForTheServerTheFetchTalkedTo)
+{
+    const QString shown = QStringLiteral("SHA256:gelernt");
+    struct Case
+    {
+        const char* name;
+        std::function<void(TFtpDataRec&)> changeDuringFetch;
+        QString keptKey;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](TFtpDataRec&) {}, shown},
+        {"another setting changed", [](TFtpDataRec& s) { s.FtpIntervall = 7; }, shown},
+        {"another host", [](TFtpDataRec& s) { s.FtpUrl = QStringLiteral("127.0.0.2"); }, QString()},
+        {"another port", [](TFtpDataRec& s) { s.FtpPort = QStringLiteral("2222"); }, QString()},
+        {"the other protocol", [](TFtpDataRec& s) { s.UseFTPS = true; }, QString()},
+        {"a key typed in", [](TFtpDataRec& s) { s.ServerSchluessel = QStringLiteral("SHA256:getippt"); },
+         QStringLiteral("SHA256:getippt")},
+    };
+    folder.presentKey(shown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScheduler();
+        TFtpDataRec during = settings;
+        c.changeDuringFetch(during);
+        folder.hold();
+        apply();
+        ASSERT_TRUE(scheduler->start());
+        scheduler->setSettings(during);
+        folder.release();
+        waitForFetch();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].failed()) << results[0].messages.join(u'|').toStdString();
+        EXPECT_EQ(scheduler->settings().ServerSchluessel, c.keptKey);
+        EXPECT_EQ(scheduler->settings().FtpIntervall, during.FtpIntervall) << "the change itself arrived";
     }
 }

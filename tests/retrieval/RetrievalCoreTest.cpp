@@ -1,6 +1,7 @@
 #include "retrieval/RetrievalCore.h"
 
 #include "FlightLogXml.h"
+#include "FolderServer.h"
 #include "QtPrinters.h"
 #include "TestServer.h"
 #include "logdata/DateTimeUtil.h"
@@ -16,7 +17,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-// The retrieval cycle without a window, against a real SFTP server.
+// The retrieval cycle without a window, against the folder server; the
+// tests of what only a real server does start a real one on the same folder.
 class RetrievalCoreTest : public ::testing::Test
 {
 protected:
@@ -24,7 +26,16 @@ protected:
     {
         ASSERT_TRUE(serverRoot.isValid());
         ASSERT_TRUE(workDir.isValid());
-        core = std::make_unique<TRetrievalCore>([this] { return tmpPath(); });
+        connection.FtpUrl = QStringLiteral("127.0.0.1");
+        connection.FtpBenutzername = QStringLiteral("pilot");
+        connection.FtpPasswort = QStringLiteral("geheim");
+        connection.FtpPort = QStringLiteral("22");
+        makeCore(folder.transports());
+    }
+
+    void makeCore(const TransportFactory& transports)
+    {
+        core = std::make_unique<TRetrievalCore>([this] { return tmpPath(); }, transports);
         core->ResetForNewDay(clock.date());
     }
 
@@ -33,7 +44,7 @@ protected:
     {
         server = TestServer::startSftp(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
                                        true, faults);
-        connection = settings(false);
+        useRealServer(false);
     }
 
     // An FTPS server that answers withoutCommand (e.g. "MDTM") as unknown.
@@ -41,18 +52,14 @@ protected:
     {
         server = TestServer::startFtps(serverRoot.path(), QStringLiteral("pilot"), QStringLiteral("geheim"),
                                        {QStringLiteral("--without"), withoutCommand});
-        connection = settings(true);
+        useRealServer(true);
     }
 
-    TFtpDataRec settings(bool ftps) const
+    void useRealServer(bool ftps)
     {
-        TFtpDataRec rec;
-        rec.FtpUrl = QStringLiteral("127.0.0.1");
-        rec.FtpBenutzername = QStringLiteral("pilot");
-        rec.FtpPasswort = QStringLiteral("geheim");
-        rec.FtpPort = QString::number(server->port());
-        rec.UseFTPS = ftps;
-        return rec;
+        connection.FtpPort = QString::number(server->port());
+        connection.UseFTPS = ftps;
+        makeCore({});
     }
 
     QString tmpPath() const
@@ -75,12 +82,7 @@ protected:
     {
         writeRaw(name, flightLogXml(entries));
     }
-    void refuse(const QStringList& names)
-    {
-        QFile list(QDir(serverRoot.path()).filePath(QStringLiteral("refused-files.txt")));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        list.write(names.join(u'\n').toUtf8() + '\n');
-    }
+    void refuse(const QStringList& names) { folder.refuse(names); }
 
     // As the scheduler does: a new day first, then the fetch.
     TFetchResult fetch(bool goOnAfterImportError = false)
@@ -103,6 +105,7 @@ protected:
     QTemporaryDir serverRoot;
     QTemporaryDir workDir;
     QDateTime clock{QDate(2025, 5, 17), QTime(15, 0)};
+    TFolderServer folder{serverRoot.path()};
     std::unique_ptr<TestServer> server;
     std::unique_ptr<TRetrievalCore> core;
     TFtpDataRec connection;
@@ -147,7 +150,6 @@ TEST(FetchVerdict, OnlyMessagesBesideTheNoDirectoryNoticeAreAFailure)
 
 TEST_F(RetrievalCoreTest, KnownAndNewEntriesOfOneFileAreTakenFromLastToFirst)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     const TFetchResult first = fetch();
@@ -187,7 +189,6 @@ TEST_F(RetrievalCoreTest, KnownAndNewEntriesOfOneFileAreTakenFromLastToFirst)
 
 TEST_F(RetrievalCoreTest, EndTimeAloneChangesNoCountAndNamesTheRow)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30")),
               pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
@@ -204,7 +205,6 @@ TEST_F(RetrievalCoreTest, EndTimeAloneChangesNoCountAndNamesTheRow)
 
 TEST_F(RetrievalCoreTest, ANewDayEmptiesTheListsAndTheFilesRead)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     fetch();
@@ -225,7 +225,6 @@ TEST_F(RetrievalCoreTest, ANewDayEmptiesTheListsAndTheFilesRead)
 
 TEST_F(RetrievalCoreTest, AFetchOfADayThatHasPassedBringsNothingAndLeavesNoFile)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     TDownloadOutcome outcome = TRetrievalCore::DownloadFiles(core->prepareDownload(connection));
@@ -241,7 +240,6 @@ TEST_F(RetrievalCoreTest, AFetchOfADayThatHasPassedBringsNothingAndLeavesNoFile)
 
 TEST_F(RetrievalCoreTest, MissingDirectoryIsNoFailureAndNothingIsRead)
 {
-    startSftp();
     ASSERT_TRUE(QDir().mkpath(QDir(serverRoot.path()).filePath(QStringLiteral("16.05.2025"))));
     const TFetchResult result = fetch();
     EXPECT_EQ(result.messages, QStringList{TRetrievalCore::kKeinVerzeichnis});
@@ -251,23 +249,23 @@ TEST_F(RetrievalCoreTest, MissingDirectoryIsNoFailureAndNothingIsRead)
 
 TEST_F(RetrievalCoreTest, AFileTheServerRefusesIsGivenUpAfterThreeFailedTransfers)
 {
-    startSftp();
-    writeLog(QStringLiteral("a.xml"),
+    // Listed last: a download that works after it would leave no message.
+    writeLog(QStringLiteral("z.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     writeLog(QStringLiteral("b.xml"),
              {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
-    refuse({QStringLiteral("a.xml")});
+    refuse({QStringLiteral("z.xml")});
 
     for (int attempt = 1; attempt <= TRetrievalCore::kMaxTransferFailures; ++attempt) {
         SCOPED_TRACE(attempt);
         const TFetchResult result = fetch();
         EXPECT_TRUE(result.failed());
-        EXPECT_EQ(core->transferFailures().value(local(QStringLiteral("a.xml"))), attempt);
+        EXPECT_EQ(core->transferFailures().value(local(QStringLiteral("z.xml"))), attempt);
         const bool givenUp = attempt == TRetrievalCore::kMaxTransferFailures;
-        EXPECT_EQ(core->oldFileList().contains(local(QStringLiteral("a.xml"))), givenUp);
+        EXPECT_EQ(core->oldFileList().contains(local(QStringLiteral("z.xml"))), givenUp);
         EXPECT_EQ(result.messages.join(u'|').contains(QStringLiteral("nach 3 Fehlversuchen")), givenUp)
             << result.messages.join(u'|').toStdString();
-        EXPECT_FALSE(QFile::exists(local(QStringLiteral("a.xml")))) << "no partial file";
+        EXPECT_FALSE(QFile::exists(local(QStringLiteral("z.xml")))) << "no partial file";
     }
     EXPECT_EQ(pilots(), QStringList{QStringLiteral("Bernd")});
 
@@ -283,7 +281,6 @@ TEST_F(RetrievalCoreTest, AFileTheServerRefusesIsGivenUpAfterThreeFailedTransfer
 
 TEST_F(RetrievalCoreTest, AFileThatArrivesAfterAFailureStartsCountingAfresh)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     refuse({QStringLiteral("a.xml")});
@@ -315,7 +312,6 @@ TEST_F(RetrievalCoreTest, ACompleteTransferIsImportedWhenTheServerKnowsNoTimeSta
 
 TEST_F(RetrievalCoreTest, AFileLargerThanTheImporterTakesIsReportedOnceAndNeverDownloaded)
 {
-    startSftp();
     writeLog(QStringLiteral("a.xml"),
              {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
     // Sparse: the listing tells 70 MB, the disk holds next to nothing.
@@ -382,10 +378,8 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
 {
     for (const bool goOn : {false, true}) {
         SCOPED_TRACE(goOn ? "go on after the error" : "stop at the error");
-        core = std::make_unique<TRetrievalCore>([this] { return tmpPath(); });
-        core->ResetForNewDay(clock.date());
+        makeCore(folder.transports());
         QDir(dayDir()).removeRecursively();
-        startSftp();
         writeLog(QStringLiteral("1.xml"),
                  {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
         writeRaw(QStringLiteral("2.xml"), "<Ornak><Eintrag>");
@@ -393,7 +387,7 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
                  {pilotEntry(QStringLiteral("Bernd"), QStringLiteral("17.05.2025 15:05"))});
 
         const TFetchResult result = fetch(goOn);
-        // The server lists in no fixed order; whatever came before the broken file is taken.
+        // Whatever came before the broken file is taken.
         EXPECT_TRUE(core->oldFileList().contains(local(QStringLiteral("2.xml"))));
         EXPECT_FALSE(QFile::exists(local(QStringLiteral("2.xml")))) << "read means gone from the folder";
         if (goOn) {
@@ -411,7 +405,6 @@ TEST_F(RetrievalCoreTest, ABrokenFileEndsTheImportsOrIsReportedAndPassedOver)
             EXPECT_EQ(result.pilotsAdded, pilots().size());
             EXPECT_TRUE(QDir(tmpPath()).isEmpty()) << "files not begun are fetched again";
         }
-        server.reset();
     }
 }
 
@@ -436,24 +429,11 @@ TEST_F(RetrievalCoreTest, ADirectoryTheServerWillNotListEndsTheFetchWithItsError
 
 TEST_F(RetrievalCoreTest, OnlyTheMessageOfTheLastDownloadRemains)
 {
-    startSftp();
     for (const char* name : {"a.xml", "b.xml", "c.xml"})
         writeLog(QString::fromLatin1(name),
                  {pilotEntry(QString::fromLatin1(name), QStringLiteral("17.05.2025 14:30"))});
-    // The order in which the fetch meets the files is the server's.
-    QStringList order;
-    {
-        TFtpManager ftp(false, QStringLiteral("127.0.0.1"), QStringLiteral("pilot"), QStringLiteral("geheim"),
-                        QString::number(server->port()), QStringLiteral("/"));
-        ftp.setSilentMode(true);
-        ASSERT_TRUE(ftp.Connect(true));
-        ftp.OpenDir(today());
-        for (const auto& file : ftp.FileList())
-            order << file->Filename;
-        ftp.Disconnect();
-    }
-    ASSERT_EQ(order.size(), 3);
-
+    // The folder server lists in name order.
+    const QStringList order = {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")};
     const QStringList cases[] = {
         {order[0]}, {order[1]}, {order[2]}, {order[0], order[2]}, {order[0], order[1]}};
     for (const QStringList& refused : cases) {
@@ -473,7 +453,6 @@ TEST_F(RetrievalCoreTest, OnlyTheMessageOfTheLastDownloadRemains)
 
 TEST_F(RetrievalCoreTest, WhatTheImporterNotesIsAMessageOfThatFetchOnly)
 {
-    startSftp();
     writeRaw(QStringLiteral("notiz.xml"), "<Notiz>kein Flugbuch</Notiz>");
     const TFetchResult first = fetch(true);
     EXPECT_EQ(first.messages, QStringList{QStringLiteral("notiz.xml ist keine Ornakdatei")});
@@ -484,4 +463,36 @@ TEST_F(RetrievalCoreTest, WhatTheImporterNotesIsAMessageOfThatFetchOnly)
     const TFetchResult second = fetch(true);
     EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(u'|').toStdString();
     EXPECT_EQ(second.status, TFetchStatus::Ok);
+}
+
+// A key is learned only when none is stored; a server showing another key than
+// the stored one gets no login, and the fetch fails without reading anything.
+TEST_F(RetrievalCoreTest, TheServerKeyIsLearnedOnlyAtAFirstConnection)
+{
+    writeLog(QStringLiteral("a.xml"),
+             {pilotEntry(QStringLiteral("Anna"), QStringLiteral("17.05.2025 14:30"))});
+    folder.presentKey(QStringLiteral("SHA256:echt"));
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        QString learned;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"none stored", QString(), QStringLiteral("SHA256:echt"), false},
+        {"the same stored", QStringLiteral("SHA256:echt"), QString(), false},
+        {"another stored", QStringLiteral("SHA256:falsch"), QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core->ResetForNewDay(clock.date());
+        connection.ServerSchluessel = c.stored;
+        const int loginsBefore = folder.logins();
+        const TFetchResult result = fetch();
+        EXPECT_EQ(result.learnedServerSchluessel, c.learned);
+        EXPECT_EQ(result.failed(), c.failed) << result.messages.join(u'|').toStdString();
+        EXPECT_EQ(folder.logins() - loginsBefore, c.failed ? 0 : 1);
+        EXPECT_EQ(pilots(), c.failed ? QStringList() : QStringList{QStringLiteral("Anna")});
+    }
 }

@@ -250,7 +250,7 @@ TEST_F(TSettingsToolTest, VersionAndTheBareCallAnswerWithoutTouchingAnything)
 {
     const TToolRun version = runTool({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, kExitOk);
-    EXPECT_EQ(version.out, QStringLiteral("tavoren-settings 1.6.0.0\n"));
+    EXPECT_EQ(version.out, QStringLiteral("tavoren-settings " TAVOREN_PROJECT_VERSION "\n"));
 
     const TToolRun bare = runTool({});
     EXPECT_EQ(bare.exitCode, kExitBadArguments);
