@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TavorenSeams.h"
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QDateTime>
 #include <QMargins>

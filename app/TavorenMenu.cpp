@@ -5,7 +5,7 @@
 #include "retrieval/FetchScheduler.h"
 #include "retrieval/RetrievalLog.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QLabel>
 #include <QLayout>

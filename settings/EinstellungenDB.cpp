@@ -4,9 +4,9 @@
 #include "FileAccess.h"
 #include "IniDocument.h"
 #include "IniNumberFormat.h"
+#include "SettingsTable.h"
 #include "SqlCipherDatabase.h"
 #include "logdata/RegionalFormat.h"
-#include "logdata/SettingsTable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ProvisioningCommand.h"
 
-#include "logdata/ServerKeyText.h"
-#include "logdata/SettingsTable.h"
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
+#include "settings/ServerKeyText.h"
+#include "settings/SettingsTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

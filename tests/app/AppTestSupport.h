@@ -4,8 +4,8 @@
 #include "QtPrinters.h"
 #include "TestServer.h"
 #include "app/TavorenMain.h"
-#include "logdata/ViewerConst.h"
 #include "retrieval/FetchScheduler.h"
+#include "settings/FtpDataRec.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "app/ClickableFrame.h"
 #include "app/DimmingShade.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QLabel>

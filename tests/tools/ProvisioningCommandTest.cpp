@@ -1,6 +1,6 @@
 #include "tools/ProvisioningCommand.h"
 
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QTemporaryDir>
 #include <functional>

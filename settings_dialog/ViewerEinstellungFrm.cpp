@@ -1,7 +1,7 @@
 #include "ViewerEinstellungFrm.h"
 
-#include "logdata/SettingsTable.h"
-#include "logdata/TextTrim.h"
+#include "settings/SettingsTable.h"
+#include "text/TextTrim.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
