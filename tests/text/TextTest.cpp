@@ -1,8 +1,11 @@
 #include "QtPrinters.h"
 #include "text/TextAscii.h"
 #include "text/TextTrim.h"
+#include "text/WholeNumber.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +39,46 @@ TEST(TextOrder, OnlyAsciiLettersAreFolded)
         EXPECT_EQ(CompareTextAscii(c.b, c.a), -c.expected);
         EXPECT_EQ(SameTextAscii(c.a, c.b), c.expected == 0);
     }
+}
+
+// Store, tool, dialog and transport read numbers alike: what one accepts, the
+// others accept too.
+TEST(WholeNumber, OneReadingForEveryNumberSetting)
+{
+    struct Case
+    {
+        QString text;
+        std::optional<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {u"22"_s, 22},
+        {u" 22"_s, 22},
+        {u"22 "_s, 22},
+        {u"\t22\r\n"_s, 22},
+        {u"+22"_s, 22},
+        {u"-7"_s, -7},
+        {u"007"_s, 7},
+        {u"2147483647"_s, 2147483647},
+        {u"-2147483648"_s, -2147483647 - 1},
+        {u""_s, std::nullopt},
+        {u"   "_s, std::nullopt},
+        {u"+"_s, std::nullopt},
+        {u"-"_s, std::nullopt},
+        {u"+-1"_s, std::nullopt},
+        {u"0x16"_s, std::nullopt},
+        {u"2 2"_s, std::nullopt},
+        {u"22a"_s, std::nullopt},
+        {u"2.5"_s, std::nullopt},
+        {u"2,5"_s, std::nullopt},
+        {u"99999999999"_s, std::nullopt},
+        {u"2147483648"_s, std::nullopt},
+        {u"-2147483649"_s, std::nullopt},
+        {u"\u00a022"_s, std::nullopt},     // no blank in the trimmed sense
+        {u"\u0662\u0662"_s, std::nullopt}, // Arabic-Indic digits
+        {u"\uff12\uff12"_s, std::nullopt}, // full-width digits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseWholeNumber(c.text), c.expected) << c.text.toStdString();
 }
 
 } // namespace
