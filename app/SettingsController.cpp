@@ -4,7 +4,7 @@
 #include "platform/SettingsWatcher.h"
 #include "retrieval/RetrievalLog.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QPointer>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/SetupHint.h"
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QObject>
 #include <memory>

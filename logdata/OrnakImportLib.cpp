@@ -1,18 +1,14 @@
 #include "OrnakImportLib.h"
 
 #include "RegionalFormat.h"
-#include "TextTrim.h"
+#include "text/TextAscii.h"
+#include "text/TextTrim.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace {
-
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
 
 bool hasEnd(TDateTime value)
 {
@@ -44,7 +40,7 @@ std::size_t hashFolded(const QString& text)
     // 64-bit FNV-1a on every target; a 32-bit size_t keeps the low half.
     std::uint64_t h = 1469598103934665603ULL;
     for (const QChar c : text) {
-        h ^= foldAscii(c.unicode());
+        h ^= FoldAscii(c.unicode());
         h *= 1099511628211ULL;
     }
     return static_cast<std::size_t>(h);
@@ -72,25 +68,6 @@ void checkIndex(int index, int count)
 }
 
 } // namespace
-
-int CompareTextAscii(const QString& a, const QString& b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t l = foldAscii(a[i].unicode());
-        const char16_t r = foldAscii(b[i].unicode());
-        if (l != r)
-            return l < r ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-bool SameTextAscii(const QString& a, const QString& b)
-{
-    return a.size() == b.size() && CompareTextAscii(a, b) == 0;
-}
 
 QString TOrnakEintrag::Modellbezeichnung() const
 {

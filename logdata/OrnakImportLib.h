@@ -13,11 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-// Text equality and order of the flight log: only the ASCII letters a to z are
-// folded to A to Z; the first differing UTF-16 code unit decides, a prefix first.
-int CompareTextAscii(const QString& a, const QString& b);
-bool SameTextAscii(const QString& a, const QString& b);
-
 // One record of the flight log: a pilot's flight with one model, or a flight
 // director's period of duty.
 class TOrnakEintrag

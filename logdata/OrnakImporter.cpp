@@ -1,6 +1,7 @@
 #include "OrnakImportLib.h"
 #include "RegionalFormat.h"
 #include "XmlFileLoader.h"
+#include "text/TextAscii.h"
 
 #include <QFileInfo>
 #include <pugixml.hpp>

@@ -1,7 +1,5 @@
 #include "ViewerConst.h"
 
-#include "TextTrim.h"
-
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -193,29 +191,4 @@ TGewichtsCodes StringToGewichtsCodes(const QString& text)
 TFrequenzCodes StringToFrequenzCodes(const QString& text)
 {
     return codesFromString<TFrequenzCodes>(text);
-}
-
-void TFtpDataRec::Init()
-{
-    *this = TFtpDataRec{};
-}
-
-bool TFtpDataRec::HatFtpDaten() const
-{
-    // Trimming codes 0 to 32 from both ends leaves something exactly when one
-    // code unit lies above 32.
-    const auto filled = [](const QString& s) {
-        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 32; });
-    };
-    return filled(FtpUrl) && filled(FtpBenutzername) && filled(FtpPasswort);
-}
-
-void TFtpDataRec::ForgetServerSchluesselIfServerChanged(const TFtpDataRec& before)
-{
-    // Compared as the transport uses them: blanks around name and port do not count.
-    const bool sameServer = TrimBlanksAndControls(FtpUrl) == TrimBlanksAndControls(before.FtpUrl) &&
-                            TrimBlanksAndControls(FtpPort) == TrimBlanksAndControls(before.FtpPort) &&
-                            UseFTPS == before.UseFTPS;
-    if (!sameServer && ServerSchluessel == before.ServerSchluessel)
-        ServerSchluessel.clear();
 }

@@ -6,10 +6,9 @@
 #include "RemotePort.h"
 #include "TransferMeter.h"
 #include "Transports.h"
-#include "logdata/OrnakImportLib.h"
-#include "logdata/TextTrim.h"
+#include "text/TextAscii.h"
+#include "text/TextTrim.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
@@ -17,13 +16,6 @@
 namespace {
 
 const QString kSocketHint = QStringLiteral("\r\nPrüfen Sie Ihre Internet/Wlan Verbindung");
-
-TDateTime toLocalDateTime(const std::optional<qint64>& utcSecs)
-{
-    if (!utcSecs)
-        return 0;
-    return DateTimeUtil::fromQDateTime(QDateTime::fromSecsSinceEpoch(*utcSecs).toLocalTime());
-}
 
 } // namespace
 
@@ -87,11 +79,11 @@ struct TFtpManager::Private
     {
         for (const RemoteEntry& entry : entries) {
             if (entry.kind == RemoteEntry::Kind::File)
-                fFileList.Add(std::make_unique<TFtpFileData>(TFtpFileData{
-                    path, entry.name, toLocalDateTime(entry.modifiedUtcSecs), entry.size.value_or(-1)}));
+                fFileList.Add(std::make_unique<TFtpFileData>(
+                    TFtpFileData{path, entry.name, entry.modifiedUtcSecs, entry.size.value_or(-1)}));
             else if (entry.kind == RemoteEntry::Kind::Directory)
-                fDirList.Add(std::make_unique<TFtpDirData>(
-                    TFtpDirData{path, entry.name, toLocalDateTime(entry.modifiedUtcSecs)}));
+                fDirList.Add(
+                    std::make_unique<TFtpDirData>(TFtpDirData{path, entry.name, entry.modifiedUtcSecs}));
         }
     }
 };

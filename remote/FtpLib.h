@@ -2,12 +2,12 @@
 
 #include "TransferLimits.h"
 #include "Transports.h"
-#include "logdata/DateTimeUtil.h"
 
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -15,9 +15,9 @@
 struct TFtpFileData
 {
     QString Path;
-    QString Filename; // bytes that are not UTF-8 are kept as RemoteName escapes them
-    TDateTime LastModify = 0;
-    qint64 Size = -1; // bytes; -1 when the listing does not tell
+    QString Filename;                      // bytes that are not UTF-8 are kept as RemoteName escapes them
+    std::optional<qint64> ModifiedUtcSecs; // when the listing tells
+    qint64 Size = -1;                      // bytes; -1 when the listing does not tell
 };
 
 // One sub-directory of a listing.
@@ -25,7 +25,7 @@ struct TFtpDirData
 {
     QString Path;
     QString Dirname;
-    TDateTime LastModify = 0;
+    std::optional<qint64> ModifiedUtcSecs; // when the listing tells
 };
 
 // Ordered list that owns its entries.

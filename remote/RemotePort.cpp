@@ -1,12 +1,10 @@
 #include "RemotePort.h"
 
+#include "text/WholeNumber.h"
+
 int portFromText(const QString& text, bool useFtps)
 {
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    if (ok)
-        return port;
-    return useFtps ? 21 : 22;
+    return parseWholeNumber(text).value_or(useFtps ? 21 : 22);
 }
 
 bool isTcpPort(int port)

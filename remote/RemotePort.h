@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The port a configured text names: a decimal integer, blanks around it
-// allowed. Any other text gives the transport's standard port (FTPS 21,
+// The port a configured text names, read as every number setting is
+// (parseWholeNumber). Any other text gives the transport's standard port (FTPS 21,
 // SFTP 22).
 int portFromText(const QString& text, bool useFtps);
 

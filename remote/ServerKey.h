@@ -6,7 +6,7 @@
 #include <QString>
 
 // The two spellings of a SHA-256 digest the board stores (see
-// logdata/ServerKeyText.h): an SSH host key's fingerprint, a TLS key pin.
+// settings/ServerKeyText.h): an SSH host key's fingerprint, a TLS key pin.
 QString sshFingerprint(const QByteArray& sha256Digest);
 QString tlsKeyPin(const QByteArray& sha256Digest);
 

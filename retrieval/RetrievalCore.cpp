@@ -3,10 +3,10 @@
 #include "LocalFileName.h"
 #include "ServerText.h"
 #include "logdata/OrnakImportLib.h"
-#include "logdata/TextTrim.h"
 #include "logdata/XmlFileLoader.h"
 #include "remote/FtpLib.h"
 #include "remote/RemoteEntry.h"
+#include "text/TextTrim.h"
 
 #include <QDir>
 #include <QFile>

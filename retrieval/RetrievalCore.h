@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logdata/ViewerConst.h"
 #include "remote/Transports.h"
+#include "settings/FtpDataRec.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -4,9 +4,10 @@
 #include "FileAccess.h"
 #include "IniDocument.h"
 #include "IniNumberFormat.h"
+#include "SettingsTable.h"
 #include "SqlCipherDatabase.h"
 #include "logdata/RegionalFormat.h"
-#include "logdata/SettingsTable.h"
+#include "text/WholeNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path, bool rea
 
 std::int32_t readIniInteger(const TIniDocument& ini, const SettingsTable::TNumberSetting& setting)
 {
-    return parseIniInteger(ini.value(kIniSection, QString::fromUtf8(setting.key)))
+    return parseWholeNumber(ini.value(kIniSection, QString::fromUtf8(setting.key)))
         .value_or(setting.defaultValue);
 }
 

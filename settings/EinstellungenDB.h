@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EinstellungenError.h"
-#include "logdata/ViewerConst.h"
+#include "FtpDataRec.h"
 
 #include <QString>
 #include <memory>

@@ -27,11 +27,6 @@ template <typename Number> std::optional<Number> parseWhole(const std::string& a
 
 } // namespace
 
-std::optional<std::int32_t> parseIniInteger(const QString& text)
-{
-    return parseWhole<std::int32_t>(withoutPlusSign(text));
-}
-
 std::optional<double> parseIniNumber(const QString& text, QChar decimalSeparator)
 {
     QString normalized = text;

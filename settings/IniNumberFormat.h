@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
-// Numbers in the INI file. Integers are plain decimal; numbers with a fraction
-// use the decimal separator of the regional conventions ("150,5" under German
-// ones). Anything else, or a value out of range, reads as no number.
-std::optional<std::int32_t> parseIniInteger(const QString& text);
+// Numbers in the INI file. Integers are read by parseWholeNumber
+// (text/WholeNumber.h); numbers with a fraction use the decimal separator of
+// the regional conventions ("150,5" under German ones). Anything else, or a
+// value out of range, reads as no number.
 std::optional<double> parseIniNumber(const QString& text, QChar decimalSeparator);
 
 QString formatIniInteger(std::int32_t value);

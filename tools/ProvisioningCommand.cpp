@@ -1,8 +1,9 @@
 #include "ProvisioningCommand.h"
 
-#include "logdata/ServerKeyText.h"
-#include "logdata/SettingsTable.h"
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
+#include "settings/ServerKeyText.h"
+#include "settings/SettingsTable.h"
+#include "text/WholeNumber.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,18 +17,6 @@ namespace {
 
 // The same bounds as the settings dialog's.
 using TSetting = SettingsTable::TNumberSetting;
-
-// Digits only: "+5", " 5" or "5.0" are as wrong on a kiosk as "fünf".
-std::optional<std::int32_t> wholeNumber(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    return text.toInt();
-}
 
 enum class TUnit
 {
@@ -59,7 +48,7 @@ struct TValueOption
 QString storeNumber(std::optional<std::int32_t>& field, const QString& option, const QString& value,
                     const TSetting& setting)
 {
-    const std::optional<std::int32_t> number = wholeNumber(value);
+    const std::optional<std::int32_t> number = parseWholeNumber(value);
     if (!number || !setting.contains(*number)) {
         return QStringLiteral("Ungültiger Wert „%1“ für %2: erlaubt ist eine ganze Zahl von %3.")
             .arg(value, option, boundsText(setting));
@@ -452,7 +441,7 @@ QStringList settingsOutsideBounds(const TFtpDataRec& rec)
         }
     };
     if (!rec.FtpPort.isEmpty()) {
-        const std::optional<std::int32_t> port = wholeNumber(rec.FtpPort);
+        const std::optional<std::int32_t> port = parseWholeNumber(rec.FtpPort);
         if (!port || !SettingsTable::kPort.contains(*port)) {
             warnings << QStringLiteral("Warnung: der Port „%1“ ist keine Zahl von %2.")
                             .arg(rec.FtpPort, boundsText(SettingsTable::kPort));

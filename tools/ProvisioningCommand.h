@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logdata/Betriebszeit.h"
+#include "settings/Betriebszeit.h"
 
 #include <QString>
 #include <QStringList>

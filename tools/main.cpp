@@ -2,11 +2,11 @@
 // keyboard, through the same store the board reads them with.
 #include "PasswordInput.h"
 #include "ProvisioningCommand.h"
-#include "logdata/SettingsTable.h"
-#include "logdata/TextTrim.h"
 #include "settings/CoreDumps.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingsTable.h"
+#include "text/TextTrim.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "logdata/RegionalFormat.h"
 #include "retrieval/FetchScheduler.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QDir>

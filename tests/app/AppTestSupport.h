@@ -17,8 +17,8 @@
 #include "board/ScrollingList.h"
 #include "board/SetupHint.h"
 #include "board/SleepScreen.h"
-#include "logdata/ViewerConst.h"
 #include "retrieval/FetchScheduler.h"
+#include "settings/FtpDataRec.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "board/ClickableFrame.h"
 #include "board/DimmingShade.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QLabel>

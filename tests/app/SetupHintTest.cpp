@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "board/BoardListView.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "board/SleepScreen.h"
 #include "retrieval/FetchScheduler.h"
 #include "settings/EinstellungenDB.h"
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // a plain scan of the list under the same-entry rule, on random merges.
 #include "QtPrinters.h"
 #include "logdata/OrnakImportLib.h"
+#include "text/TextAscii.h"
 
 #include <algorithm>
 #include <cmath>

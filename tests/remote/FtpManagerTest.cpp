@@ -197,8 +197,7 @@ TEST_P(FtpManagerTest, ConnectListsStartDirectoryThenSubDirectory)
     const TFtpFileData* a = manager->GetFileData(QStringLiteral("a.txt"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Path, u"/");
-    EXPECT_TRUE(DateTimeUtil::sameDateTime(
-        a->LastModify, DateTimeUtil::encodeDateTime(QDate(2024, 3, 31), QTime(3, 59, 59))));
+    EXPECT_EQ(a->ModifiedUtcSecs, kServerTime.toSecsSinceEpoch());
 
     manager->OpenDir(QStringLiteral("sub"));
     EXPECT_EQ(manager->AktDir(), u"/sub/");
@@ -648,11 +647,10 @@ TEST(FtpManagerFtpsWithoutMlsd, FallsBackToListWithDateOnlyTimes)
     expectedFiles.sort();
     EXPECT_EQ(sortedNames(manager.FileList()), expectedFiles);
     EXPECT_EQ(sortedNames(manager.DirList()), QStringList{QStringLiteral("sub")});
-    // A listed year means the day only, taken as UTC: 01:00 in Berlin.
+    // A listed year means the day only, taken as UTC.
     const TFtpFileData* a = manager.GetFileData(QStringLiteral("a.txt"));
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(DateTimeUtil::sameDateTime(a->LastModify,
-                                           DateTimeUtil::encodeDateTime(QDate(2024, 3, 31), QTime(1, 0))));
+    EXPECT_EQ(a->ModifiedUtcSecs, QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
 
     manager.OpenDir(QStringLiteral("sub"));
     EXPECT_EQ(manager.AktDir(), u"/sub/");

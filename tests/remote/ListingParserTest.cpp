@@ -211,17 +211,17 @@ TEST(RemotePort, TextThatIsNoIntegerGivesTheTransportsStandardPort)
 TEST(ListOfFtpDirData, MakeCopyFromAppendsCopiesAfterExistingEntries)
 {
     TListOfFtpDirData target;
-    target.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/"_qs, u"alt"_qs, 1.5}));
+    target.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/"_qs, u"alt"_qs, 15}));
     TListOfFtpDirData source;
-    source.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/p"_qs, u"eins"_qs, 2.25}));
-    source.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/p"_qs, u"zwei"_qs, 3.0}));
+    source.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/p"_qs, u"eins"_qs, 225}));
+    source.Add(std::make_unique<TFtpDirData>(TFtpDirData{u"/p"_qs, u"zwei"_qs, 30}));
 
     target.MakeCopyFrom(source);
     ASSERT_EQ(target.Count(), 3);
     EXPECT_EQ(target[0].Dirname, u"alt");
     EXPECT_EQ(target[1].Dirname, u"eins");
     EXPECT_EQ(target[1].Path, u"/p");
-    EXPECT_EQ(target[1].LastModify, 2.25);
+    EXPECT_EQ(target[1].ModifiedUtcSecs, 225);
     EXPECT_EQ(target[2].Dirname, u"zwei");
     // Copies, not shared entries.
     EXPECT_NE(&target[1], &source[0]);

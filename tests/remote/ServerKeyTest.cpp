@@ -2,8 +2,8 @@
 
 #include "QtPrinters.h"
 #include "TestServer.h"
-#include "logdata/ServerKeyText.h"
 #include "remote/FtpLib.h"
+#include "settings/ServerKeyText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "logdata/SettingsTable.h"
+#include "settings/SettingsTable.h"
 
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QFile>
 #include <QString>

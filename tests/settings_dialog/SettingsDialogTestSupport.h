@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ViewerEinstellungFrm.h"
+#include "settings_dialog/ViewerEinstellungFrm.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

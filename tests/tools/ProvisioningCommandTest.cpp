@@ -1,6 +1,6 @@
 #include "tools/ProvisioningCommand.h"
 
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -178,6 +178,21 @@ TEST_F(TProvisioningParseTest, SetChangesOnlyTheGivenValuesAtTheBounds)
     EXPECT_EQ(rec, expected);
 }
 
+// The tool reads a port as the connection does, and stores it plainly.
+TEST_F(TProvisioningParseTest, PortIsReadAsTheConnectionReadsIt)
+{
+    for (const char* given : {"22", " 22", "22\t", "+22", "0022"}) {
+        SCOPED_TRACE(given);
+        const TProvisioningParse parse =
+            parseProvisioningArguments(words(fFolder.path(), {"set", "--port", given}));
+        ASSERT_TRUE(parse.command) << parse.error.toStdString();
+        TFtpDataRec rec;
+        rec.FtpPort = QStringLiteral("21");
+        parse.command->applyTo(rec);
+        EXPECT_EQ(rec.FtpPort, u"22");
+    }
+}
+
 TEST(TSettingsOutsideBoundsTest, NamesEachValueTheDialogWouldRefuse)
 {
     struct Case
@@ -202,6 +217,10 @@ TEST(TSettingsOutsideBoundsTest, NamesEachValueTheDialogWouldRefuse)
         {"pixel step 6", [](TFtpDataRec& r) { r.PixelStep = 6; }, "PixelStep=6 liegt außerhalb"},
         {"port word", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("ssh"); }, "Port „ssh“"},
         {"port 0", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("0"); }, "Port „0“"},
+        // What the connection takes is no warning, what it does not take is one.
+        {"port between blanks", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral(" 22\t"); }, nullptr},
+        {"port with plus sign", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("+22"); }, nullptr},
+        {"port in hex", [](TFtpDataRec& r) { r.FtpPort = QStringLiteral("0x16"); }, "Port „0x16“"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

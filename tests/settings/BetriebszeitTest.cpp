@@ -1,4 +1,4 @@
-#include "logdata/Betriebszeit.h"
+#include "settings/Betriebszeit.h"
 
 #include "QtPrinters.h"
 

@@ -64,7 +64,7 @@ inline constexpr TTextSetting kVerzeichnis{"FTPVerzeichnis", TStorage::Database,
 inline constexpr TNumberSetting kPort{"FTPPort", TStorage::Database, 22, 1, 65535, ""};
 // 0: SFTP, 1: FTPS.
 inline constexpr TNumberSetting kUseFtps{"UseFTPS", TStorage::Database, 0, 0, 1, ""};
-// The key the server must show (logdata/ServerKeyText.h); empty: the next
+// The key the server must show (settings/ServerKeyText.h); empty: the next
 // connection that succeeds stores the key it saw.
 inline constexpr TTextSetting kServerSchluessel{"ServerSchluessel", TStorage::Database, ""};
 // 0 or less: no fetch by the clock.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logdata/ViewerConst.h"
+#include "settings/FtpDataRec.h"
 
 #include <QDialog>
 #include <functional>

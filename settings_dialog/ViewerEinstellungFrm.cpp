@@ -1,7 +1,8 @@
 #include "ViewerEinstellungFrm.h"
 
-#include "logdata/SettingsTable.h"
-#include "logdata/TextTrim.h"
+#include "settings/SettingsTable.h"
+#include "text/TextTrim.h"
+#include "text/WholeNumber.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -371,10 +372,10 @@ void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
 void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)
 {
     // Only the two default ports follow the mode; any other port is the user's choice.
-    const QString port = edFtpPort->text();
-    if (changedButton == rbSFTPMode && port == u"21")
+    const std::optional<std::int32_t> port = parseWholeNumber(edFtpPort->text());
+    if (changedButton == rbSFTPMode && port == 21)
         edFtpPort->setText(QStringLiteral("22"));
-    else if (changedButton == rbFTPSMode && port == u"22")
+    else if (changedButton == rbFTPSMode && port == 22)
         edFtpPort->setText(QStringLiteral("21"));
 }
 
