@@ -1,6 +1,7 @@
 #include "FtpsClient.h"
 
 #include "CurlHandles.h"
+#include "CurlTransfers.h"
 #include "ListingParser.h"
 #include "RemoteError.h"
 #include "RemoteName.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-// A listing larger than this is no flight-log directory; stop reading.
-constexpr qsizetype kMaxListingBytes = 16 * 1024 * 1024;
-
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -33,89 +31,12 @@ const QString kPinPrefix = QStringLiteral("sha256//");
 // the TLS handshake, before anything of the login is sent.
 const QString kUnmatchablePin = kPinPrefix + QString::fromLatin1(QByteArray(32, '\0').toBase64());
 
-bool isSocketFailure(CURLcode code)
-{
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_FTP_ACCEPT_TIMEOUT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // FTP commands are lines: a name with a line break could smuggle in a second
 // command.
 void requireSingleLine(const QString& path)
 {
     if (path.contains(u'\r') || path.contains(u'\n') || path.contains(QChar(0)))
         throw RemoteError(QStringLiteral("Ungültiger Name: ") + path);
-}
-
-size_t discardData(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
-
-// A listing's lines are its entries (and "." and ".." or a "total" line).
-struct Listing
-{
-    QByteArray body;
-    qsizetype lines = 0;
-    qsizetype maxLines = 0;
-    bool tooLong = false;
-};
-
-size_t appendToListing(char* data, size_t size, size_t count, void* target)
-{
-    auto& listing = *static_cast<Listing*>(target);
-    const auto bytes = static_cast<qsizetype>(size * count);
-    if (listing.body.size() + bytes > kMaxListingBytes)
-        return 0;
-    listing.lines += QByteArrayView(data, bytes).count('\n');
-    if (listing.lines > listing.maxLines) {
-        listing.tooLong = true;
-        return 0;
-    }
-    listing.body.append(data, bytes);
-    return size * count;
-}
-
-struct Download
-{
-    QFile& file;
-    TransferMeter meter;
-    qint64 received = 0;
-};
-
-size_t writeToFile(char* data, size_t size, size_t count, void* target)
-{
-    auto& download = *static_cast<Download*>(target);
-    const auto bytes = static_cast<qint64>(size * count);
-    download.received += bytes;
-    if (!download.meter.update(download.received))
-        return 0;
-    return download.file.write(data, bytes) == bytes ? size * count : 0;
-}
-
-// Called at least once a second, also while nothing arrives.
-int checkDownloadRate(void* target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
-{
-    auto& download = *static_cast<Download*>(target);
-    return download.meter.update(std::max<qint64>(received, download.received)) ? 0 : 1;
-}
-
-size_t readFromDevice(char* buffer, size_t size, size_t count, void* source)
-{
-    auto& device = *static_cast<QIODevice*>(source);
-    const qint64 read = device.read(buffer, static_cast<qint64>(size * count));
-    return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
 }
 
 } // namespace
@@ -310,36 +231,13 @@ FtpsClient::Request FtpsClient::prepare(const QString& absolutePath, bool isDire
     curl_easy_setopt(easy, CURLOPT_PASSWORD, fLogin.password.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, fHandle->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (fPin.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    } else {
-        // The pin is checked right after the handshake, before USER and PASS.
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, fPin.toLatin1().constData());
-    }
-    curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
+    CurlTransfers::requireTls(easy, fPin);
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kRemoteTimeoutSecs));
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(kRemoteTimeoutSecs));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kRemoteTimeoutSecs));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Handle::storeReply);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, fHandle.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardData);
-    if (fLimits.deadline != std::chrono::steady_clock::time_point::max()) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-            fLimits.deadline - std::chrono::steady_clock::now());
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<qint64>(remaining.count(), 1)));
-        // The wait for QUIT's answer at the end keeps the last call's reply time-out.
-        const auto replySecs = std::chrono::ceil<std::chrono::seconds>(remaining).count();
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         static_cast<long>(std::clamp<qint64>(replySecs, 1, kRemoteTimeoutSecs)));
-    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfers::discardData);
+    CurlTransfers::limitTime(easy, fLimits.deadline);
     return request;
 }
 
@@ -360,7 +258,7 @@ void FtpsClient::fail(CURLcode code)
     // Some failures ("Requested SSL level failed") leave the buffer empty.
     QString message = fHandle->errorBuffer[0] != '\0' ? QString::fromUtf8(fHandle->errorBuffer)
                                                       : QString::fromUtf8(curl_easy_strerror(code));
-    const bool socketFailure = isSocketFailure(code);
+    const bool socketFailure = CurlTransfers::isSocketFailure(code);
     if (!socketFailure && !fHandle->lastReply.isEmpty())
         message += QStringLiteral(" (") + QString::fromUtf8(fHandle->lastReply) + u')';
     throw RemoteError(message, socketFailure);
@@ -370,11 +268,11 @@ QByteArray FtpsClient::fetchListing(const QString& directory, bool useMlsd)
 {
     // Only a bound for the memory: "." and ".." or a "total" line come on
     // top of the entries, which list() counts exactly.
-    Listing listing{{}, 0, fLimits.maxListingEntries + 2};
+    CurlTransfers::Listing listing{{}, 0, fLimits.maxListingEntries + 2};
     Request request = prepare(directory, true);
     if (useMlsd)
         curl_easy_setopt(request.easy, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &appendToListing);
+    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &CurlTransfers::appendToListing);
     curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &listing);
     try {
         perform(request);
@@ -422,10 +320,10 @@ void FtpsClient::download(const QString& remotePath, const QString& localPath)
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RemoteError(file.errorString());
-    Download download{file, TransferMeter(fLimits, RemotePath::lastPart(remotePath))};
-    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+    CurlTransfers::Download download{file, TransferMeter(fLimits, RemotePath::lastPart(remotePath))};
+    curl_easy_setopt(request.easy, CURLOPT_WRITEFUNCTION, &CurlTransfers::writeToFile);
     curl_easy_setopt(request.easy, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(request.easy, CURLOPT_XFERINFOFUNCTION, &checkDownloadRate);
+    curl_easy_setopt(request.easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfers::checkDownloadRate);
     curl_easy_setopt(request.easy, CURLOPT_XFERINFODATA, &download);
     curl_easy_setopt(request.easy, CURLOPT_NOPROGRESS, 0L);
     // A size the server announces stops the transfer before it starts.
@@ -461,7 +359,7 @@ void FtpsClient::upload(QIODevice& source, const QString& remotePath, qint64)
     Request request = prepare(remotePath, false);
     curl_easy_setopt(request.easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(request.easy, CURLOPT_APPEND, 1L);
-    curl_easy_setopt(request.easy, CURLOPT_READFUNCTION, &readFromDevice);
+    curl_easy_setopt(request.easy, CURLOPT_READFUNCTION, &CurlTransfers::readFromDevice);
     curl_easy_setopt(request.easy, CURLOPT_READDATA, &source);
     if (!source.isSequential())
         curl_easy_setopt(request.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));

@@ -36,6 +36,8 @@ public:
     static constexpr qint64 kTapWakeMs = 5 * 60 * 1000;
     // While the board rests the heartbeat comes at most this often.
     static constexpr int kRestHeartbeatMs = 60 * 1000;
+    // The heartbeat of a board that is awake: countdown, deadline, midnight.
+    static constexpr int kHeartbeatMs = 1000;
 
     // commandTimeoutMs: how long the screen's power commands may take.
     // makeTransport: what the fetches connect through (see TRetrievalCore);
