@@ -74,7 +74,7 @@ private:
         if (!isUsableFileName(file.Filename))
             return;
         const QString local = QDir(fJob.workPath()).filePath(LocalNameForServerFile(file.Filename));
-        if (fJob.alreadyRead.contains(local) || fOut.givenUp.contains(local))
+        if (fJob.oldFileList.contains(local) || fOut.givenUp.contains(local))
             return;
         // The importer refuses such a file anyway: do not move it over the
         // network at every fetch, say it once for the day.
@@ -141,7 +141,7 @@ TDownloadJob TRetrievalCore::prepareDownload(const TFtpDataRec& connection) cons
     // The day directories are named with fixed full stops, whatever the locale says.
     job.today = fDay.toString(QStringLiteral("dd.MM.yyyy"));
     job.workPath = fWorkPath;
-    job.alreadyRead = fOldFileList;
+    job.oldFileList = fOldFileList;
     job.failures = fTransferFailures;
     job.makeTransport = fMakeTransport;
     return job;

@@ -26,8 +26,8 @@ struct TDownloadJob
     QDate day;                         // the day the fetch belongs to
     QString today;                     // that day's directory, "dd.mm.yyyy"
     std::function<QString()> workPath; // the local folder, created again if it vanished
-    QStringList alreadyRead;
-    QHash<QString, int> failures; // local path -> failed transfers today
+    QStringList oldFileList;           // the files read today, local paths
+    QHash<QString, int> failures;      // local path -> failed transfers today
     // Set by the owner when it gives up waiting; the job stops between files.
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     // No call to the server waits past it.
