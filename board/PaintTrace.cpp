@@ -60,8 +60,10 @@ void watchFirstPaint()
 
 void listPainted(const QWidget* list, int rows, const QPaintEvent& event)
 {
-    // Only the two board lists have names; the header rows do not count.
-    if (!enabled() || rows == 0 || list->objectName().isEmpty())
+    // Only the two board lists count, not their column titles.
+    if (!enabled() || rows == 0 ||
+        (list->objectName() != QLatin1String("lvEintraege") &&
+         list->objectName() != QLatin1String("lvFlugleiter")))
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     static bool rowsPainted = false;
@@ -69,7 +71,7 @@ void listPainted(const QWidget* list, int rows, const QPaintEvent& event)
         rowsPainted = true;
         print(QByteArray("ROWSPAINT " + QByteArray::number(now)).constData());
     }
-    const QByteArray name = list->objectName().isEmpty() ? QByteArray("-") : list->objectName().toUtf8();
+    const QByteArray name = list->objectName().toUtf8();
     const QByteArray line = "LISTPAINT " + QByteArray::number(now) + ' ' + name + ' ' +
                             QByteArray::number(rows) + ' ' + QByteArray::number(event.rect().height());
     print(line.constData());
