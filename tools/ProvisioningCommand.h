@@ -30,12 +30,15 @@ struct TProvisioningCommand
     bool passwordFromStdin = false;
 
     // Copies the given values into rec; the password is set separately. A
-    // changed server, port or mode drops the stored server key.
+    // changed server, port or mode drops the stored server key, unless the
+    // command gives one.
     void applyTo(TFtpDataRec& rec) const;
+    // Whether the command line gave this setting.
     template <typename Field> bool gives(const Field& field) const
     {
         return givenKeys.contains(SettingFields::keyOf(field));
     }
+    // Records a checked value of the command line.
     template <typename Field, typename Value> void give(const Field& field, Value value)
     {
         given.*field.member = std::move(value);
