@@ -52,7 +52,7 @@ void TSettingsController::openDialog()
     QPointer<TSettingsController> self(this);
     dialog->ShowModal([self, dialog](int modalResult) {
         if (self)
-            self->applyDialogResult(modalResult == TViewerEinstellungenDlg::mrOk, *dialog);
+            self->applyDialogResult(modalResult == QDialog::Accepted, *dialog);
     });
 }
 

@@ -3,16 +3,12 @@
 #include "DatabaseEncryption.h"
 #include "FileAccess.h"
 #include "IniDocument.h"
-#include "IniNumberFormat.h"
-#include "SettingsTable.h"
+#include "SettingCodec.h"
+#include "SettingsDatabase.h"
 #include "SqlCipherDatabase.h"
-#include "logdata/RegionalFormat.h"
-#include "text/WholeNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -20,113 +16,7 @@ const QString kDatabaseFileName = QStringLiteral("Viewer_Einstellungen.db");
 const QString kIniFileName = QStringLiteral("Tavoren.ini");
 const QString kIniSection = QString::fromUtf8(SettingsTable::kIniSection);
 
-// Built into the program: the file's encryption keeps the server password
-// from being read off the disk, not from someone holding the executable.
-constexpr char kDatabasePassword[] = "Qm7#pLr2!Vd9=Xk4$Bn8^Tz1&Hc6*Wf3";
-
-constexpr char kCreateTable[] =
-    R"(CREATE TABLE IF NOT EXISTS tbEinstellungen ("ID" INTEGER default 1, "FTPServer" Text,"FTPBenutzer" Text,"FTPPasswort" Text,"FTPPort" Text,"FTPVerzeichnis" Text, "UseFTPS" Boolean default false);)";
-
-QByteArray databaseKey()
-{
-    return QByteArray(kDatabasePassword);
-}
-
-QString quotedIdentifier(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
-
-bool ColumnExists(TSqlDatabase& connection, const QString& table, const QString& column)
-{
-    const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quotedIdentifier(table) + u')').toUtf8();
-    TSqlStatement query(connection, sql.constData());
-    constexpr int kNameColumn = 1;
-    while (query.step()) {
-        if (query.text(kNameColumn) == column)
-            return true;
-    }
-    return false;
-}
-
-void AddColumnIfMissing(TSqlDatabase& connection, const QString& table, const QString& column,
-                        const QString& type)
-{
-    if (ColumnExists(connection, table, column))
-        return;
-    connection.exec(QStringLiteral("ALTER Table %1 ADD %2 %3").arg(table, column, type).toUtf8().constData());
-}
-
-// Opens ours: a missing database is created encrypted and readable by its
-// owner only, a plain one is encrypted in place. Read-only, the file is opened
-// as it is and nothing is created. A file under another key, or no database
-// at all, throws here.
-std::unique_ptr<TSqlDatabase> openSettingsDatabase(const QString& path, bool readOnly)
-{
-    const TDatabaseFileState state = probeDatabaseFile(path);
-    if (readOnly) {
-        if (state == TDatabaseFileState::Missing)
-            return nullptr;
-        auto connection = std::make_unique<TSqlDatabase>(path, TSqlDatabase::OpenMode::ReadOnly);
-        if (state == TDatabaseFileState::Encrypted)
-            connection->setKey(databaseKey());
-        connection->requireIntact();
-        return connection;
-    }
-
-    switch (state) {
-    case TDatabaseFileState::Missing:
-        // SQLite would create it with the umask's mode; an empty file is a new database to it.
-        if (!createOwnerOnlyFile(path))
-            throw TSqlError("cannot create " + path.toStdString());
-        break;
-    case TDatabaseFileState::Plain:
-        encryptPlainDatabase(path, databaseKey());
-        break;
-    case TDatabaseFileState::Encrypted:
-        break;
-    }
-    auto connection = std::make_unique<TSqlDatabase>(path, TSqlDatabase::OpenMode::ReadWrite);
-    connection->setKey(databaseKey());
-    // The first read shows whether the key fits; quick_check reads every page,
-    // so damage beyond the schema shows now and not at some later save.
-    connection->requireIntact();
-    connection->exec(kCreateTable);
-    AddColumnIfMissing(*connection, QStringLiteral("tbEinstellungen"), QStringLiteral("UseFTPS"),
-                       QStringLiteral("boolean default false"));
-    AddColumnIfMissing(*connection, QStringLiteral("tbEinstellungen"),
-                       QString::fromUtf8(SettingsTable::kServerSchluessel.key), QStringLiteral("Text"));
-    return connection;
-}
-
-std::int32_t readIniInteger(const TIniDocument& ini, const SettingsTable::TNumberSetting& setting)
-{
-    return parseWholeNumber(ini.value(kIniSection, QString::fromUtf8(setting.key)))
-        .value_or(setting.defaultValue);
-}
-
-void setIniInteger(TIniDocument& ini, const SettingsTable::TNumberSetting& setting, std::int32_t value)
-{
-    ini.setValue(kIniSection, QString::fromUtf8(setting.key), formatIniInteger(value));
-}
-
-float readPanelHeight(const TIniDocument& ini)
-{
-    constexpr SettingsTable::TMeasureSetting height = SettingsTable::kFlugleiterHeight;
-    const double stored = parseIniNumber(ini.value(kIniSection, QString::fromUtf8(height.key)),
-                                         TRegionalFormat::current().decimalSeparator)
-                              .value_or(height.defaultValue);
-    // Compared as double, before the narrowing to float turns 1e39 into infinity.
-    return static_cast<float>(std::clamp<double>(stored, height.low, height.high));
-}
-
-void setPanelHeight(TIniDocument& ini, float value)
-{
-    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kFlugleiterHeight.key),
-                 formatIniNumber(value, TRegionalFormat::current().decimalSeparator));
-}
+constexpr SettingsTable::TStorage kIni = SettingsTable::TStorage::Ini;
 
 // Turns the library's error into the store's: a German message, then the
 // library's own text.
@@ -139,39 +29,17 @@ template <typename Action> void reportingDatabaseErrors(const QString& message, 
     }
 }
 
-QString readIniText(const TIniDocument& ini, const SettingsTable::TTextSetting& setting)
-{
-    const QString value = ini.value(kIniSection, QString::fromUtf8(setting.key));
-    return value.isNull() ? QString::fromUtf8(setting.defaultValue) : value.trimmed();
-}
-
-void readOperatingHours(const TIniDocument& ini, TFtpDataRec& rec)
-{
-    // A hand-written window the board cannot read keeps it awake: a board
-    // that sleeps at the wrong time is worse than one that never sleeps.
-    const QString window = ini.value(kIniSection, QString::fromUtf8(SettingsTable::kBetriebszeit.key));
-    rec.Betriebszeit = TBetriebszeit::parse(window).value_or(TBetriebszeit());
-    rec.BildschirmAus = readIniText(ini, SettingsTable::kBildschirmAus);
-    rec.BildschirmAn = readIniText(ini, SettingsTable::kBildschirmAn);
-}
-
-void writeOperatingHours(TIniDocument& ini, const TFtpDataRec& rec)
-{
-    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBetriebszeit.key),
-                 rec.Betriebszeit.toString());
-    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBildschirmAus.key), rec.BildschirmAus);
-    ini.setValue(kIniSection, QString::fromUtf8(SettingsTable::kBildschirmAn.key), rec.BildschirmAn);
-}
-
 void readIniFields(const QString& iniPath, TFtpDataRec& rec)
 {
     const TIniDocument ini = TIniDocument::readOrEmpty(iniPath);
-    rec.FtpIntervall = readIniInteger(ini, SettingsTable::kFtpIntervall);
-    rec.ScrollIntervall = readIniInteger(ini, SettingsTable::kScrollIntervall);
-    rec.PixelStep = readIniInteger(ini, SettingsTable::kPixelStep);
-    rec.pFlugleiterHeight = readPanelHeight(ini);
-    rec.Kiosk = readIniInteger(ini, SettingsTable::kKiosk) == 1;
-    readOperatingHours(ini, rec);
+    SettingFields::forEachFieldIn<kIni>([&](const auto& field) {
+        SettingFields::readInto(rec, field, ini.value(kIniSection, SettingFields::keyOf(field)));
+    });
+}
+
+template <typename Field> void writeIniField(TIniDocument& ini, const Field& field, const auto& value)
+{
+    ini.setValue(kIniSection, SettingFields::keyOf(field), SettingFields::format(field, value));
 }
 
 } // namespace
@@ -199,12 +67,6 @@ struct TViewerDBManager::Private
 
     void open(bool readOnly);
     QString writeProblem() const;
-
-    void readDatabaseFields(TFtpDataRec& FtpData);
-    void writeDatabaseFields(const TFtpDataRec& FtpData);
-    void writeServerSchluessel(const QString& key);
-    // The row of ID 1, inserted when there is none; inside a transaction.
-    long long settingsRow();
 };
 
 void TViewerDBManager::Private::open(bool readOnly)
@@ -222,7 +84,7 @@ void TViewerDBManager::Private::open(bool readOnly)
         // A plain file cannot be encrypted without write permission; it is not read as it is.
         if (fReadOnly && !readOnly && probeDatabaseFile(databasePath) == TDatabaseFileState::Plain)
             return;
-        fEinstConnection = openSettingsDatabase(databasePath, fReadOnly);
+        fEinstConnection = SettingsDatabase::open(databasePath, fReadOnly);
         // Read-only, a missing database is no failure: nothing is stored yet.
         fEinstConnectOK = fEinstConnection != nullptr || readOnly;
     } catch (const std::exception& error) {
@@ -248,82 +110,6 @@ QString TViewerDBManager::Private::writeProblem() const
     return QString();
 }
 
-void TViewerDBManager::Private::readDatabaseFields(TFtpDataRec& FtpData)
-{
-    if (!fEinstConnection)
-        return;
-    // Read-only, nothing added a missing table or column: they read as not
-    // set. Otherwise the store made sure of them, and their loss is an error.
-    const QString table = QStringLiteral("tbEinstellungen");
-    if (fReadOnly && !ColumnExists(*fEinstConnection, table, QStringLiteral("FTPServer")))
-        return;
-    const auto columnOr = [&](const char* column, const char* missing) {
-        return !fReadOnly || ColumnExists(*fEinstConnection, table, QString::fromUtf8(column))
-                   ? QStringLiteral("\"%1\"").arg(QString::fromUtf8(column))
-                   : QString::fromUtf8(missing);
-    };
-    const QByteArray sql =
-        (QStringLiteral(
-             R"(SELECT "FTPServer", "FTPBenutzer", "FTPPasswort", "FTPPort", "FTPVerzeichnis", )") +
-         columnOr("UseFTPS", "0") + QStringLiteral(", ") +
-         columnOr(SettingsTable::kServerSchluessel.key, "''") +
-         QStringLiteral(R"( FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)"))
-            .toUtf8();
-    TSqlStatement row(*fEinstConnection, sql.constData());
-    if (!row.step())
-        return;
-    // NULL reads as empty text or false, not as the defaults of Init.
-    FtpData.FtpUrl = row.text(0);
-    FtpData.FtpBenutzername = row.text(1);
-    FtpData.FtpPasswort = row.text(2);
-    FtpData.FtpPort = row.text(3);
-    FtpData.FtpVerzeichnis = row.text(4);
-    FtpData.UseFTPS = row.boolean(5);
-    FtpData.ServerSchluessel = row.text(6);
-}
-
-long long TViewerDBManager::Private::settingsRow()
-{
-    TSqlStatement find(*fEinstConnection,
-                       R"(SELECT rowid FROM tbEinstellungen WHERE "ID" = 1 ORDER BY rowid LIMIT 1)");
-    if (find.step())
-        return find.integer(0);
-    fEinstConnection->exec(R"(INSERT INTO tbEinstellungen ("ID") VALUES (1))");
-    return fEinstConnection->lastInsertRowId();
-}
-
-void TViewerDBManager::Private::writeServerSchluessel(const QString& key)
-{
-    TSqlTransaction transaction(*fEinstConnection);
-    const long long rowId = settingsRow();
-    TSqlStatement update(*fEinstConnection,
-                         R"(UPDATE tbEinstellungen SET "ServerSchluessel" = ?1 WHERE rowid = ?2)");
-    update.bind(1, key);
-    update.bind(2, rowId);
-    update.step();
-    transaction.commit();
-}
-
-void TViewerDBManager::Private::writeDatabaseFields(const TFtpDataRec& FtpData)
-{
-    TSqlTransaction transaction(*fEinstConnection);
-    const long long rowId = settingsRow();
-    TSqlStatement update(
-        *fEinstConnection,
-        R"(UPDATE tbEinstellungen SET "FTPServer" = ?1, "FTPBenutzer" = ?2, "FTPPasswort" = ?3,)"
-        R"( "FTPPort" = ?4, "FTPVerzeichnis" = ?5, "UseFTPS" = ?6, "ServerSchluessel" = ?8 WHERE rowid = ?7)");
-    update.bind(1, FtpData.FtpUrl);
-    update.bind(2, FtpData.FtpBenutzername);
-    update.bind(3, FtpData.FtpPasswort);
-    update.bind(4, FtpData.FtpPort);
-    update.bind(5, FtpData.FtpVerzeichnis);
-    update.bind(6, FtpData.UseFTPS ? 1LL : 0LL);
-    update.bind(7, rowId);
-    update.bind(8, FtpData.ServerSchluessel);
-    update.step();
-    transaction.commit();
-}
-
 TViewerDBManager::TViewerDBManager() : TViewerDBManager(QDir::currentPath())
 {}
 
@@ -345,7 +131,10 @@ void TViewerDBManager::LoadEinstellungen(TFtpDataRec& FtpData)
         reportingDatabaseErrors(
             QStringLiteral(
                 "Die Verbindungsdaten konnten nicht aus der Einstellungsdatenbank gelesen werden: "),
-            [&] { d->readDatabaseFields(loaded); });
+            [&] {
+                if (d->fEinstConnection)
+                    SettingsDatabase::read(*d->fEinstConnection, d->fReadOnly, loaded);
+            });
     }
 
     readIniFields(d->iniPath, loaded);
@@ -367,16 +156,12 @@ void TViewerDBManager::SaveEinstellungen(TFtpDataRec FtpData)
         reportingDatabaseErrors(
             QStringLiteral(
                 "Die Verbindungsdaten konnten nicht in der Einstellungsdatenbank gespeichert werden: "),
-            [&] { d->writeDatabaseFields(FtpData); });
+            [&] { SettingsDatabase::write(*d->fEinstConnection, FtpData); });
     }
 
     TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
-    setIniInteger(ini, SettingsTable::kFtpIntervall, FtpData.FtpIntervall);
-    setIniInteger(ini, SettingsTable::kScrollIntervall, FtpData.ScrollIntervall);
-    setIniInteger(ini, SettingsTable::kPixelStep, FtpData.PixelStep);
-    setIniInteger(ini, SettingsTable::kKiosk, FtpData.Kiosk ? 1 : 0);
-    setPanelHeight(ini, FtpData.pFlugleiterHeight);
-    writeOperatingHours(ini, FtpData);
+    SettingFields::forEachFieldIn<kIni>(
+        [&](const auto& field) { writeIniField(ini, field, FtpData.*field.member); });
     ini.write(d->iniPath);
 
     // Without a database the timing is kept, but the caller must learn that
@@ -395,7 +180,7 @@ void TViewerDBManager::SavePanelHeight(float value)
             (problem + QStringLiteral(" Die Höhe der Flugleiterliste wurde nicht gespeichert."))
                 .toStdString());
     TIniDocument ini = TIniDocument::readForUpdate(d->iniPath);
-    setPanelHeight(ini, value);
+    writeIniField(ini, SettingFields::kFlugleiterHeightField, value);
     ini.write(d->iniPath);
 }
 
@@ -411,7 +196,7 @@ void TViewerDBManager::SaveServerSchluessel(const QString& key)
     reportingDatabaseErrors(
         QStringLiteral(
             "Der Schlüssel des Servers konnte nicht in der Einstellungsdatenbank gespeichert werden: "),
-        [&] { d->writeServerSchluessel(key); });
+        [&] { SettingsDatabase::writeServerSchluessel(*d->fEinstConnection, key); });
 }
 
 bool TViewerDBManager::EinstConnectOK() const

@@ -1,6 +1,6 @@
 #include "FtpDataRec.h"
 
-#include "text/TextTrim.h"
+#include "SettingCodec.h"
 
 #include <algorithm>
 
@@ -21,10 +21,7 @@ bool TFtpDataRec::HatFtpDaten() const
 
 void TFtpDataRec::ForgetServerSchluesselIfServerChanged(const TFtpDataRec& before)
 {
-    // Compared as the transport uses them: blanks around name and port do not count.
-    const bool sameServer = TrimBlanksAndControls(FtpUrl) == TrimBlanksAndControls(before.FtpUrl) &&
-                            TrimBlanksAndControls(FtpPort) == TrimBlanksAndControls(before.FtpPort) &&
-                            UseFTPS == before.UseFTPS;
+    const bool sameServer = SettingFields::samePeer(*this, before, SettingFields::TPeerScope::Server);
     if (!sameServer && ServerSchluessel == before.ServerSchluessel)
         ServerSchluessel.clear();
 }

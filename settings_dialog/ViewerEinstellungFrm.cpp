@@ -1,7 +1,9 @@
 #include "ViewerEinstellungFrm.h"
 
+#include "DialogWidgets.h"
+#include "OperatingHoursEdit.h"
+#include "settings/SettingCodec.h"
 #include "settings/SettingsTable.h"
-#include "text/TextTrim.h"
 #include "text/WholeNumber.h"
 
 #include <QCheckBox>
@@ -12,18 +14,18 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <tuple>
 #include <utility>
+
+using namespace DialogWidgets;
 
 namespace {
 
@@ -31,65 +33,68 @@ constexpr int kLabelColumnWidth = 150;
 constexpr int kFieldRowHeight = 60;
 constexpr int kNumberRowHeight = 50;
 
-QIcon eyeIcon()
+// The controls that show one field each, exactly as the record holds it;
+// the mode, two radio buttons that also move the port, is handled apart.
+auto plainControls(const TViewerEinstellungenDlg& d)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 2));
-    QPainterPath lids;
-    lids.moveTo(3, 16);
-    lids.quadTo(16, 4, 29, 16);
-    lids.quadTo(16, 28, 3, 16);
-    painter.drawPath(lids);
-    painter.setBrush(Qt::black);
-    painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
-    return QIcon(pixmap);
+    using namespace SettingFields;
+    return std::tuple{std::pair{kServerField, d.edFtpServer},
+                      std::pair{kBenutzerField, d.edFtpBenutzer},
+                      std::pair{kPasswortField, d.edFtpPasswort},
+                      std::pair{kPortField, d.edFtpPort},
+                      std::pair{kVerzeichnisField, d.edFtpVerzeichnis},
+                      std::pair{kFtpIntervallField, d.SpinBoxFtpIntervall},
+                      std::pair{kScrollIntervallField, d.SpinBoxScrollIntervall},
+                      std::pair{kPixelStepField, d.SpinBoxPixelStep},
+                      std::pair{kKioskField, d.cbKiosk},
+                      std::pair{kBetriebszeitField, d.operatingHours()}};
 }
 
-QLabel* addLabel(QGridLayout* grid, int row, const char* objectName, const QString& text, bool blue)
+template <typename Action> void forEachPlainControl(const TViewerEinstellungenDlg& d, Action&& action)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(objectName));
-    if (blue) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::blue);
-        label->setPalette(palette);
-    }
-    grid->addWidget(label, row, 0, Qt::AlignVCenter);
-    return label;
+    std::apply([&](const auto&... bound) { (action(bound.first, bound.second), ...); }, plainControls(d));
 }
 
-QLineEdit* makeEdit(const char* objectName, const QString& text)
+void put(QLineEdit* edit, const QString& value)
 {
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    // Return only ends the input; it must not close the dialog.
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, &QWidget::clearFocus);
-    return edit;
+    edit->setText(value);
 }
 
-QSpinBox* addSpinBox(QGridLayout* grid, int row, const char* objectName,
-                     const SettingsTable::TNumberSetting& setting, int value)
+// Out of range, the spin box shows its nearest bound.
+void put(QSpinBox* spinBox, std::int32_t value)
 {
-    auto* spinBox = new QSpinBox;
-    spinBox->setObjectName(QString::fromLatin1(objectName));
-    spinBox->setRange(setting.low, setting.high);
     spinBox->setValue(value);
-    spinBox->setFixedSize(100, 40);
-    grid->addWidget(spinBox, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    return spinBox;
 }
 
-QPushButton* makeBarButton(const char* objectName, const QString& text)
+void put(QCheckBox* checkBox, bool value)
 {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setFixedSize(126, 44);
-    // No default button: Return in an edit must not close the dialog.
-    button->setAutoDefault(false);
-    return button;
+    checkBox->setChecked(value);
+}
+
+// Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
+QString taken(const QLineEdit* edit)
+{
+    return edit->text();
+}
+
+std::int32_t taken(const QSpinBox* spinBox)
+{
+    return spinBox->value();
+}
+
+bool taken(const QCheckBox* checkBox)
+{
+    return checkBox->isChecked();
+}
+
+void put(TOperatingHoursEdit* edit, const TBetriebszeit& value)
+{
+    edit->setWindow(value);
+}
+
+TBetriebszeit taken(const TOperatingHoursEdit* edit)
+{
+    return edit->window();
 }
 
 } // namespace
@@ -124,8 +129,8 @@ TViewerEinstellungenDlg::TViewerEinstellungenDlg(QWidget* parent) : QDialog(pare
     for (QLineEdit* edit : {edFtpServer, edFtpBenutzer, edFtpPort})
         connect(edit, &QLineEdit::textChanged, this, &TViewerEinstellungenDlg::connectionFieldChanged);
     connect(rbFTPSMode, &QRadioButton::toggled, this, &TViewerEinstellungenDlg::connectionFieldChanged);
-    connect(btOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btAbbruch, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btAbbruch, &QPushButton::clicked, this, &QDialog::reject);
 
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
     connect(inputMethod, &QInputMethod::visibleChanged, this, &TViewerEinstellungenDlg::followInputMethod);
@@ -224,38 +229,12 @@ QWidget* TViewerEinstellungenDlg::createFieldGrid()
     cbKiosk->setObjectName(QStringLiteral("cbKiosk"));
     grid->addWidget(cbKiosk, 9, 0, 1, 2, Qt::AlignVCenter);
     addLabel(grid, 10, "lbBetriebszeit", QStringLiteral("Betriebszeit"), false);
-    grid->addWidget(createOperatingHours(), 10, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    fOperatingHours = new TOperatingHoursEdit;
+    cbBetriebszeitImmer = fOperatingHours->always;
+    teBetriebszeitVon = fOperatingHours->von;
+    teBetriebszeitBis = fOperatingHours->bis;
+    grid->addWidget(fOperatingHours, 10, 1, Qt::AlignLeft | Qt::AlignVCenter);
     return FTPGridPanel;
-}
-
-QWidget* TViewerEinstellungenDlg::createOperatingHours()
-{
-    auto* hours = new QWidget;
-    hours->setObjectName(QStringLiteral("pBetriebszeit"));
-    const auto timeEdit = [](const char* objectName) {
-        auto* edit = new QTimeEdit;
-        edit->setObjectName(QString::fromLatin1(objectName));
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
-        edit->setFixedSize(100, 40);
-        return edit;
-    };
-    cbBetriebszeitImmer = new QCheckBox(QStringLiteral("immer"));
-    cbBetriebszeitImmer->setObjectName(QStringLiteral("cbBetriebszeitImmer"));
-    teBetriebszeitVon = timeEdit("teBetriebszeitVon");
-    teBetriebszeitBis = timeEdit("teBetriebszeitBis");
-    auto* layout = new QHBoxLayout(hours);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cbBetriebszeitImmer);
-    layout->addSpacing(10);
-    layout->addWidget(new QLabel(QStringLiteral("von")));
-    layout->addWidget(teBetriebszeitVon);
-    layout->addWidget(new QLabel(QStringLiteral("bis")));
-    layout->addWidget(teBetriebszeitBis);
-    connect(cbBetriebszeitImmer, &QCheckBox::toggled, this, [this](bool always) {
-        teBetriebszeitVon->setEnabled(!always);
-        teBetriebszeitBis->setEnabled(!always);
-    });
-    return hours;
 }
 
 QWidget* TViewerEinstellungenDlg::createButtonBar()
@@ -289,34 +268,16 @@ void TViewerEinstellungenDlg::Init()
     }
     edFtpPasswort->setEchoMode(QLineEdit::Password);
 
-    edFtpServer->setText(FtpData.FtpUrl);
-    edFtpBenutzer->setText(FtpData.FtpBenutzername);
-    edFtpPasswort->setText(FtpData.FtpPasswort);
-    edFtpPort->setText(FtpData.FtpPort);
-    edFtpVerzeichnis->setText(FtpData.FtpVerzeichnis);
+    forEachPlainControl(*this,
+                        [&](const auto& field, auto* control) { put(control, FtpData.*field.member); });
 
     QRadioButton* mode = fAllowFTPS && FtpData.UseFTPS ? rbFTPSMode : rbSFTPMode;
     mode->setChecked(true);
     FTPModeChange(mode);
 
-    // The spin boxes clamp out-of-range values to their nearest bound.
-    SpinBoxFtpIntervall->setValue(FtpData.FtpIntervall);
-    SpinBoxScrollIntervall->setValue(FtpData.ScrollIntervall);
-    SpinBoxPixelStep->setValue(FtpData.PixelStep);
-    cbKiosk->setChecked(FtpData.Kiosk);
-    // Without a window the fields offer common flying hours to start from.
-    const TBetriebszeit& hours = FtpData.Betriebszeit;
-    cbBetriebszeitImmer->setChecked(hours.isAlways());
-    teBetriebszeitVon->setTime(hours.isAlways() ? QTime(8, 0) : hours.von());
-    teBetriebszeitBis->setTime(hours.isAlways() ? QTime(21, 0) : hours.bis());
-    teBetriebszeitVon->setEnabled(!hours.isAlways());
-    teBetriebszeitBis->setEnabled(!hours.isAlways());
-
     btShowPw->setEnabled(edFtpPasswort->text().isEmpty());
-    fShownServer = TrimBlanksAndControls(edFtpServer->text());
-    fShownUser = TrimBlanksAndControls(edFtpBenutzer->text());
-    fShownPort = TrimBlanksAndControls(edFtpPort->text());
-    fShownFtps = rbFTPSMode->isChecked();
+    fShown = FtpData;
+    ReadBack(fShown);
     fPasswordDropped = false;
     lbPasswortNeu->hide();
     fIsInit = true;
@@ -324,9 +285,9 @@ void TViewerEinstellungenDlg::Init()
 
 bool TViewerEinstellungenDlg::connectionChanged() const
 {
-    return TrimBlanksAndControls(edFtpServer->text()) != fShownServer ||
-           TrimBlanksAndControls(edFtpBenutzer->text()) != fShownUser ||
-           TrimBlanksAndControls(edFtpPort->text()) != fShownPort || rbFTPSMode->isChecked() != fShownFtps;
+    TFtpDataRec now = fShown;
+    ReadBack(now);
+    return !SettingFields::samePeer(now, fShown, SettingFields::TPeerScope::ServerAndLogin);
 }
 
 void TViewerEinstellungenDlg::connectionFieldChanged()
@@ -351,22 +312,10 @@ bool TViewerEinstellungenDlg::passwordMissing() const
 void TViewerEinstellungenDlg::ReadBack(TFtpDataRec& record) const
 {
     const TFtpDataRec before = record;
-    // Texts exactly as typed: the completeness test ignores surrounding blanks anyway.
-    record.FtpUrl = edFtpServer->text();
-    record.FtpBenutzername = edFtpBenutzer->text();
-    record.FtpPasswort = edFtpPasswort->text();
-    record.FtpPort = edFtpPort->text();
-    record.FtpVerzeichnis = edFtpVerzeichnis->text();
+    forEachPlainControl(
+        *this, [&](const auto& field, const auto* control) { record.*field.member = taken(control); });
     record.UseFTPS = rbFTPSMode->isChecked();
-    record.FtpIntervall = SpinBoxFtpIntervall->value();
-    record.ScrollIntervall = SpinBoxScrollIntervall->value();
-    record.PixelStep = SpinBoxPixelStep->value();
-    record.Kiosk = cbKiosk->isChecked();
     record.ForgetServerSchluesselIfServerChanged(before);
-    // Equal times leave no rest: always on as well.
-    record.Betriebszeit = cbBetriebszeitImmer->isChecked()
-                              ? TBetriebszeit()
-                              : TBetriebszeit::between(teBetriebszeitVon->time(), teBetriebszeitBis->time());
 }
 
 void TViewerEinstellungenDlg::FTPModeChange(const QRadioButton* changedButton)
@@ -405,7 +354,7 @@ void TViewerEinstellungenDlg::ShowModal(std::function<void(int modalResult)> cal
 
 void TViewerEinstellungenDlg::done(int result)
 {
-    if (result == mrOk && fIsInit && passwordMissing()) {
+    if (result == QDialog::Accepted && fIsInit && passwordMissing()) {
         // Refused: the dialog stays open until the password is typed again.
         lbPasswortNeu->show();
         edFtpPasswort->setFocus();
@@ -424,7 +373,7 @@ void TViewerEinstellungenDlg::done(int result)
             self->deleteLater();
     });
     if (callback)
-        callback(result == mrOk ? mrOk : mrCancel);
+        callback(result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TViewerEinstellungenDlg::followInputMethod()

@@ -15,6 +15,7 @@ class QScrollArea;
 class QSpinBox;
 class QTimeEdit;
 class QVBoxLayout;
+class TOperatingHoursEdit;
 class TViewerDBManager;
 
 // The modal settings dialog. It only presents the values: the caller fills
@@ -25,9 +26,6 @@ class TViewerEinstellungenDlg : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int mrOk = 1;
-    static constexpr int mrCancel = 2;
-
     explicit TViewerEinstellungenDlg(QWidget* parent = nullptr);
 
     TFtpDataRec FtpData;
@@ -40,12 +38,14 @@ public:
     // Copies the controls' values into record; the panel height stays as it is.
     void ReadBack(TFtpDataRec& record) const;
     // Shows the dialog application-modal without blocking; on closing (either
-    // button or the close control) calls callback with mrOk or mrCancel.
+    // button or the close control) calls callback with QDialog::Accepted or
+    // QDialog::Rejected.
     void ShowModal(std::function<void(int modalResult)> callback);
 
     // Bottom margin of the scrolling area, so that every field can be scrolled
     // above an on-screen keyboard of this height; 0 when it is hidden.
     void applyVirtualKeyboardHeight(qreal keyboardHeight);
+    TOperatingHoursEdit* operatingHours() const { return fOperatingHours; }
 
     // Controls the caller reads back and tests drive.
     QGroupBox* gbFTPMode = nullptr;
@@ -80,7 +80,6 @@ private:
     QWidget* createModeGroup();
     QWidget* createFieldGrid();
     QWidget* createButtonBar();
-    QWidget* createOperatingHours();
     void FTPModeChange(const QRadioButton* changedButton);
     bool connectionChanged() const;
     void connectionFieldChanged();
@@ -91,13 +90,11 @@ private:
 
     bool fIsInit = false;
     // The connection data as Init showed them; the stored password belongs to them.
-    QString fShownServer;
-    QString fShownUser;
-    QString fShownPort;
-    bool fShownFtps = false;
+    TFtpDataRec fShown;
     bool fPasswordDropped = false;
     bool fAllowFTPS = false;
     bool fModalOpen = false;
     std::function<void(int)> fCallback;
     QVBoxLayout* fScrollBoxHolder = nullptr;
+    TOperatingHoursEdit* fOperatingHours = nullptr;
 };

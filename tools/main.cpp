@@ -1,7 +1,9 @@
 // tavoren-settings: provisions the board's settings on kiosks without a
 // keyboard, through the same store the board reads them with.
+#include "GermanCommandLineTexts.h"
 #include "PasswordInput.h"
 #include "ProvisioningCommand.h"
+#include "SettingsReport.h"
 #include "settings/CoreDumps.h"
 #include "settings/EinstellungenDB.h"
 #include "settings/IniDocument.h"

@@ -79,14 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SettingsDialogClosing,
     ::testing::Values(
         CloseCase{"Speichern", [](TViewerEinstellungenDlg& d) { QTest::mouseClick(d.btOk, Qt::LeftButton); },
-                  TViewerEinstellungenDlg::mrOk},
+                  QDialog::Accepted},
         CloseCase{"Abbruch",
                   [](TViewerEinstellungenDlg& d) { QTest::mouseClick(d.btAbbruch, Qt::LeftButton); },
-                  TViewerEinstellungenDlg::mrCancel},
-        CloseCase{"close_control", [](TViewerEinstellungenDlg& d) { d.close(); },
-                  TViewerEinstellungenDlg::mrCancel},
+                  QDialog::Rejected},
+        CloseCase{"close_control", [](TViewerEinstellungenDlg& d) { d.close(); }, QDialog::Rejected},
         CloseCase{"Escape", [](TViewerEinstellungenDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-                  TViewerEinstellungenDlg::mrCancel}),
+                  QDialog::Rejected}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsDialogClosing, CallbackMayDeleteTheDialogItself)
@@ -137,7 +136,7 @@ TEST(SettingsDialogValues, SpeichernHandsBackClampedNumbersAndUntrimmedTexts)
 
     TFtpDataRec callerRecord = stored;
     dialog->ShowModal([&](int result) {
-        if (result == TViewerEinstellungenDlg::mrOk)
+        if (result == QDialog::Accepted)
             dialog->ReadBack(callerRecord);
     });
     dialog->btOk->click();

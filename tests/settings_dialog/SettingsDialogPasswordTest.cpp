@@ -184,7 +184,7 @@ TEST(SettingsDialogPassword, StoredPasswordStaysOnlyWithItsConnection)
         bool closed = false;
         TFtpDataRec readBack = storedConnection();
         dialog->ShowModal([&](int result) {
-            closed = result == TViewerEinstellungenDlg::mrOk;
+            closed = result == QDialog::Accepted;
             dialog->ReadBack(readBack);
         });
         dialog->btOk->click();

@@ -1,6 +1,7 @@
 #include "tools/ProvisioningCommand.h"
 
 #include "settings/FtpDataRec.h"
+#include "tools/SettingsReport.h"
 
 #include <QTemporaryDir>
 #include <functional>
