@@ -3,6 +3,7 @@
 #include "FetchText.h"
 #include "RetrievalLog.h"
 #include "logdata/OrnakImportLib.h"
+#include "settings/SettingCodec.h"
 
 #include <QThread>
 #include <algorithm>
@@ -209,8 +210,8 @@ void TFetchScheduler::keepLearnedKey(TFetchResult& result)
     // Only for the server the fetch talked to, and never over a key set meanwhile.
     bool kept = false;
     for (TFtpDataRec* settings : {&fSettings, fPendingSettings ? &*fPendingSettings : nullptr}) {
-        if (settings && settings->ServerSchluessel.isEmpty() && settings->FtpUrl == fFetchSettings.FtpUrl &&
-            settings->FtpPort == fFetchSettings.FtpPort && settings->UseFTPS == fFetchSettings.UseFTPS) {
+        if (settings && settings->ServerSchluessel.isEmpty() &&
+            SettingFields::samePeer(*settings, fFetchSettings, SettingFields::TPeerScope::Server)) {
             settings->ServerSchluessel = result.learnedServerSchluessel;
             kept = true;
         }
